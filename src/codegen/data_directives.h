@@ -1,0 +1,42 @@
+// TEXT, RTEXT, BYTE, RBYTE, DATA and RDATA, and the string and list scanning they share
+// with IDT, TITL, DEF, SDEF and REF.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kora {
+
+class Assembler;
+
+class DataDirectives {
+ public:
+  explicit DataDirectives(Assembler& as) : as_(as) {}
+
+  void directive_text();
+  void directive_rtext();
+  void directive_byte(bool exchange);
+  void directive_data(bool exchange);
+
+  // Counts the characters of the quoted string at current_char and puts scan_ptr back on
+  // its first character, for take_string_char.
+  int scan_quoted_string();
+  // Copies up to width characters of a scanned string of n characters into out, a
+  // doubled quote as one quote character; returns how many were copied.
+  std::size_t copy_quoted_string(int n, char* out, std::size_t width);
+  // Steps to the next operand of a list; false when the list has ended.
+  bool next_operand();
+
+  // Position in source_line of the last character of the string just scanned.
+  std::size_t string_end = 0;
+
+ private:
+  bool scan_string_sign();
+  // Truncation: after the statement's first printed line, nothing more is listed.
+  void suppress_after_first_line(bool truncate);
+  void drop_unprinted_bytes(bool truncate);
+
+  Assembler& as_;
+};
+
+}  // namespace kora

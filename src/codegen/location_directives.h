@@ -1,0 +1,38 @@
+// AORG, DORG, RORG, BSS, BES and EVEN: the directives that move the location counter.
+#pragma once
+
+#include <cstdint>
+
+namespace kora {
+
+class Assembler;
+
+class LocationDirectives {
+ public:
+  explicit LocationDirectives(Assembler& as) : as_(as) {}
+
+  void directive_aorg();
+  void directive_dorg();
+  void directive_rorg();
+  void directive_bss();
+  void directive_bes();
+  void directive_even();
+
+  // Pass 1 has met an origin or reservation directive in this file.
+  bool origin_seen = false;
+
+ private:
+  void update_high_water();
+  void note_origin();
+  // The operand's value when it is known (defined and not forward); otherwise code 11
+  // and the fallback.
+  std::uint16_t known_operand(std::uint16_t fallback);
+  std::uint16_t not_forward_operand();
+  // A load-address field for the current section, in pass 2.
+  void write_load_address(std::uint16_t address);
+  void leave_label_value();
+
+  Assembler& as_;
+};
+
+}  // namespace kora

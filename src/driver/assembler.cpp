@@ -1,0 +1,157 @@
+#include "driver/assembler.h"
+
+#include <cstdio>
+
+namespace kora {
+
+Assembler::Assembler(Platform& platform_)
+    : platform(platform_),
+      diag(*this),
+      reader(*this),
+      stmt(*this),
+      symbols(*this),
+      expr(*this),
+      encoder(*this),
+      locations(*this),
+      data(*this),
+      symbol_directives(*this),
+      object(*this),
+      listing(*this),
+      xref(*this) {}
+
+void Assembler::write_err(std::string_view text) {
+  platform.out.flush();
+  platform.err.write(text);
+  platform.err.flush();
+}
+
+void Assembler::raise_fatal() { throw FatalError(); }
+
+void Assembler::fatal_file_error(std::string_view what, const std::string& path) {
+  write_err("KORA: Fatal error, " + std::string(what) + ": " + path + "\n");
+  raise_fatal();
+}
+
+void Assembler::flush_for_abort() {
+  object.flush_for_abort();
+  if (listing.listing_file) listing.listing_file->flush();
+  platform.out.flush();
+}
+
+int Assembler::run(const std::vector<std::string>& args) {
+  write_err(std::string("VORTAN8 Assembler, Version ") + kVersion +
+            "\nCopyright (c) 2026 the KORA authors. MIT License.\n\n");
+  const CommandLine command_line = parse_command_line(args, platform.err);
+  if (command_line.sources.empty()) {
+    print_usage(platform.err);
+    return 1;
+  }
+  options = command_line.options;
+  symbols.init_symbol_chars();
+  bool any_errors = false;
+  try {
+    for (const std::string& source : command_line.sources) {
+      assemble_file(source);
+      any_errors = any_errors || diag.error_count > 0;
+    }
+  } catch (const FatalError&) {
+    flush_for_abort();
+    write_err("KORA: Abnormal termination\n");
+    return 1;
+  }
+  // Assembly errors fail the run, so that a build does not go on with fallback encodings.
+  return any_errors ? 1 : 0;
+}
+
+void Assembler::reset_file_state() {
+  file.date_time_text = platform.clock.date_time_text();
+  diag.start_file();
+  listing.start_file();
+  file.program_id = "NO$IDT  ";
+  file.idt_seen = false;
+  locations.origin_seen = false;
+  object.start_file();
+}
+
+bool Assembler::split_base_name(const std::string& argument) {
+  // The extension is looked for in the last path component only, so a dot in a
+  // directory name does not cut the base name.
+  const std::size_t slash = argument.rfind('/');
+  const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t dot = argument.find('.', name_start);
+  file.base_name = argument.substr(0, dot);
+  return dot == std::string::npos;
+}
+
+std::unique_ptr<OutputStream> Assembler::open_output_file(const std::string& extension) {
+  const std::string path = file.base_name + extension;
+  auto stream = platform.files.open_write(path);
+  if (!stream) fatal_file_error("can't open", path);
+  return stream;
+}
+
+void Assembler::assemble_file(const std::string& argument) {
+  symbols.free_symbol_tree();
+  reset_file_state();
+  const bool no_extension = split_base_name(argument);
+  const std::string source_path = no_extension ? file.base_name + ".asm" : argument;
+  auto source = platform.files.open_read(source_path);
+  if (!source) fatal_file_error("can't open", source_path);
+  // Opening an output file that is the source would destroy the source.
+  for (const auto& [wanted, extension] :
+       {std::pair{options.opt_object, ".mpo"}, std::pair{options.opt_listing, ".lst"}}) {
+    const std::string path = file.base_name + extension;
+    if (wanted && platform.files.same_file(path, source_path)) {
+      fatal_file_error("output file is the source", path);
+    }
+  }
+  reader.open_source(std::move(source), source_path);
+  if (options.opt_object) object.open(open_output_file(".mpo"));
+  if (options.opt_listing) listing.open(open_output_file(".lst"));
+  write_err(source_path + "\n");
+  run_pass_one();
+  run_pass_two();
+  finish_file();
+}
+
+void Assembler::run_pass_one() {
+  pass.pass_one = true;
+  pass.pass_two = false;
+  stmt.assemble_pass();
+}
+
+void Assembler::run_pass_two() {
+  pass.pass_one = false;
+  pass.pass_two = true;
+  object.obj_begin_pass_two();
+  listing.list_this_line = options.opt_listing;
+  reader.rewind_source();
+  listing.page_line = 99;
+  stmt.assemble_pass();
+}
+
+void Assembler::finish_file() {
+  object.obj_write_trailer();
+  char summary[96];
+  std::snprintf(summary, sizeof summary, "Assembly complete %u Errors %u Warnings\n",
+                static_cast<unsigned>(diag.error_count), static_cast<unsigned>(diag.warning_count));
+  write_err(summary);
+  if (options.opt_listing) {
+    listing.list_count_line();
+    listing.listing_file->put('\n');
+    listing.list_count_line();
+    listing.listing_file->write(summary);
+    xref.undefined_symbols_print();
+    if (pass.list.list_opt_xref) xref.cross_reference_report();
+    if (!listing.listing_file->flush()) diag.report_error(ERR_LIST_WRITE);
+    listing.close();
+  }
+  reader.close_source();
+}
+
+int run_assembler(Platform& platform, const std::vector<std::string>& args) {
+  Assembler assembler(platform);
+  return assembler.run(args);
+}
+
+}  // namespace kora

@@ -1,0 +1,40 @@
+// The real platform: POSIX files, file descriptors and the system clock.
+#pragma once
+
+#include "driver/platform.h"
+
+namespace kora {
+
+class FdOutputStream : public OutputStream {
+ public:
+  explicit FdOutputStream(int fd, bool owned = false) : fd_(fd), owned_(owned) {}
+  ~FdOutputStream() override;
+
+ protected:
+  bool write_out(const char* data, std::size_t n) override;
+
+ private:
+  int fd_;
+  bool owned_;
+};
+
+class DiskFileSystem : public FileSystem {
+ public:
+  std::unique_ptr<InputStream> open_read(const std::string& path) override;
+  std::unique_ptr<OutputStream> open_write(const std::string& path) override;
+  bool same_file(const std::string& a, const std::string& b) override;
+};
+
+// Local time, or the instant of SOURCE_DATE_EPOCH in UTC when it is given as a
+// non-negative decimal integer (reproducible builds).
+class SystemClock : public Clock {
+ public:
+  explicit SystemClock(const char* source_date_epoch);
+  std::string date_time_text() override;
+
+ private:
+  bool fixed_ = false;
+  long long epoch_ = 0;
+};
+
+}  // namespace kora

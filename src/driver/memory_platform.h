@@ -1,0 +1,49 @@
+// An in-memory platform: files in a map, captured standard streams and a fixed clock.
+// Tests, benchmarks and the fuzzer run whole assemblies on it inside one process.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "driver/platform.h"
+
+namespace kora {
+
+// Appends everything flushed to a string it does not own.
+class StringOutputStream : public OutputStream {
+ public:
+  explicit StringOutputStream(std::string& sink) : sink_(sink) {}
+  ~StringOutputStream() override { flush(); }
+
+ protected:
+  bool write_out(const char* data, std::size_t n) override;
+
+ private:
+  std::string& sink_;
+};
+
+class MemoryFileSystem : public FileSystem {
+ public:
+  std::map<std::string, std::string> files;
+  std::set<std::string> directories;
+  // Files that open for writing but accept no byte (a disk that is full).
+  std::set<std::string> full;
+  // Files whose reads fail once this many bytes have been read.
+  std::map<std::string, std::size_t> read_fails_after;
+
+  std::unique_ptr<InputStream> open_read(const std::string& path) override;
+  std::unique_ptr<OutputStream> open_write(const std::string& path) override;
+  bool same_file(const std::string& a, const std::string& b) override;
+};
+
+class FixedClock : public Clock {
+ public:
+  explicit FixedClock(long long epoch) : epoch_(epoch) {}
+  std::string date_time_text() override { return format_date_time(epoch_, true); }
+
+ private:
+  long long epoch_;
+};
+
+}  // namespace kora

@@ -1,0 +1,34 @@
+#include "driver/platform.h"
+
+#include <ctime>
+
+namespace kora {
+
+bool OutputStream::flush() {
+  if (!buffer_.empty()) {
+    if (!error_ && !write_out(buffer_.data(), buffer_.size())) error_ = true;
+    buffer_.clear();
+  }
+  return !error_;
+}
+
+std::string format_date_time(long long seconds, bool utc) {
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm parts{};
+  if (utc) {
+    gmtime_r(&t, &parts);
+  } else {
+    localtime_r(&t, &parts);
+  }
+  char text[64];
+  // The C locale's names; the day always has two digits.
+  static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::snprintf(text, sizeof text, "%s %s %02d %02d:%02d:%02d %04d\n", kDays[parts.tm_wday % 7],
+                kMonths[parts.tm_mon % 12], parts.tm_mday, parts.tm_hour, parts.tm_min,
+                parts.tm_sec, (parts.tm_year + 1900) % 10000);
+  return text;
+}
+
+}  // namespace kora

@@ -1,0 +1,77 @@
+// Everything that touches the world outside the process: files, streams and the clock.
+// The assembler only sees these interfaces, so a test can run it on in-memory files.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace kora {
+
+// A buffered byte sink with a sticky error indicator, like a C stream.
+class OutputStream {
+ public:
+  virtual ~OutputStream() = default;
+
+  void put(char c) {
+    buffer_.push_back(c);
+    if (buffer_.size() >= kFlushThreshold) flush();
+  }
+  void write(std::string_view text) {
+    buffer_.append(text);
+    if (buffer_.size() >= kFlushThreshold) flush();
+  }
+  // Hands the buffered bytes to the sink; false (and the error indicator set) when it fell short.
+  bool flush();
+  bool error() const { return error_; }
+
+ protected:
+  // Writes all n bytes or returns false.
+  virtual bool write_out(const char* data, std::size_t n) = 0;
+
+ private:
+  static constexpr std::size_t kFlushThreshold = 1 << 16;
+  std::string buffer_;
+  bool error_ = false;
+};
+
+class InputStream {
+ public:
+  virtual ~InputStream() = default;
+  // Bytes read into buffer, 0 at the end of the file, -1 on a read error.
+  virtual long read(char* buffer, std::size_t size) = 0;
+  // Back to the first byte; false when the stream cannot be repositioned.
+  virtual bool rewind() = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // Null when the file cannot be opened for reading or is a directory.
+  virtual std::unique_ptr<InputStream> open_read(const std::string& path) = 0;
+  // Creates or replaces the file; null when that fails.
+  virtual std::unique_ptr<OutputStream> open_write(const std::string& path) = 0;
+  // True when both names lead to the same existing file.
+  virtual bool same_file(const std::string& a, const std::string& b) = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // "Tue Jan 01 00:00:00 1970\n": 24 characters and a line feed.
+  virtual std::string date_time_text() = 0;
+};
+
+// The world one assembly run talks to.
+struct Platform {
+  FileSystem& files;
+  Clock& clock;
+  OutputStream& out;
+  OutputStream& err;
+};
+
+// Formats seconds since 1970 as the 24-character date text with its line feed.
+std::string format_date_time(long long seconds, bool utc);
+
+}  // namespace kora

@@ -1,0 +1,138 @@
+#include "output/listing.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "driver/assembler.h"
+#include "output/hex.h"
+
+namespace kora {
+
+void Listing::close() {
+  if (listing_file) listing_file->flush();
+  listing_file.reset();
+}
+
+void Listing::start_file() {
+  list_this_line = false;
+  page_number = 1;
+  page_title.assign(kTitleWidth, ' ');
+  reset_title_state();
+}
+
+void Listing::reset_title_state() {
+  header_title = "VORTAN8 Assembler PC 4.0";
+  list_bytes_per_line = 4;
+}
+
+void Listing::set_page_title(std::string_view title) {
+  page_title.assign(title.substr(0, kTitleWidth));
+  page_title.resize(kTitleWidth, ' ');
+}
+
+namespace {
+
+char* put_spaces(char* out, int count) {
+  for (int i = 0; i < count; ++i) *out++ = ' ';
+  return out;
+}
+
+}  // namespace
+
+void Listing::list_line(int n) {
+  const bool forced = n < 0;
+  if (forced) source_pending = true;
+  if (list_this_line || forced) {
+    const std::uint16_t kind = as_.stmt.list_kind;
+    const bool numbers = as_.pass.list.list_opt_line_numbers;
+    const SourceReader& reader = as_.reader;
+    char buffer[32];
+    char* p = buffer;
+    if (numbers) {
+      if (source_pending) {
+        p = reader.in_copy_file
+                ? put_line_reference(p, reader.copy_file_number, reader.copy_line_number)
+                : put_line_reference(p, 0, reader.source_line_number);
+      } else {
+        p = put_spaces(p, 5);
+      }
+    }
+    *p++ = ' ';
+    p = (kind >= 12 && kind <= 23) || forced ? put_spaces(p, 4) : put_hex_word(p, list_address);
+    *p++ = ' ';
+    if (kind <= 5 || (kind >= 12 && kind <= 23)) {
+      int area = numbers ? 9 : 12;
+      if (kind == 12) {
+        p = put_hex_word(p, as_.expr.expr_value);
+        area -= 4;
+      }
+      p = put_spaces(p, area);
+    } else {
+      for (int i = 1; i <= 4; ++i) {
+        p = i <= n ? put_hex_byte(p, line_bytes[static_cast<std::size_t>(i)]) : put_spaces(p, 2);
+        if (!numbers) *p++ = ' ';
+      }
+      if (numbers) *p++ = ' ';
+    }
+    const std::string_view head(buffer, static_cast<std::size_t>(p - buffer));
+    const std::string& source = as_.scan.source_line;
+    if (as_.options.opt_listing) {
+      list_count_line();
+      listing_file->write(head);
+      if (source_pending) {
+        const std::size_t width = numbers ? 59 : 61;
+        listing_file->write(std::string_view(source).substr(0, width));
+      }
+      listing_file->put('\n');
+    } else {
+      OutputStream& out = as_.platform.out;
+      out.write(head);
+      out.write(source);
+      out.put('\n');
+    }
+  }
+  source_pending = false;
+  line_byte_count = 0;
+}
+
+void Listing::list_now() {
+  if (!as_.pass.pass_two) return;
+  list_address = as_.pass.location_counter;
+  list_line(0);
+}
+
+void Listing::list_count_line() {
+  if (++page_line > kPageLines) list_page_header();
+}
+
+void Listing::list_page_header() {
+  if (!list_this_line || !listing_file) return;
+  OutputStream& file = *listing_file;
+  if (page_number != 1) file.put('\f');
+  file.write(as_.file.program_id);
+  file.write("    ");
+  file.write(header_title);
+  file.write("               ");
+  file.write(as_.file.date_time_text);
+  file.write(page_title);
+  char number[32];
+  std::snprintf(number, sizeof number, "    PAGE %04u\n\n", static_cast<unsigned>(page_number));
+  file.write(number);
+  ++page_number;
+  page_line = 4;
+}
+
+void Listing::list_text(std::string_view text, bool newline) {
+  OutputStream& sink = as_.options.opt_listing ? *listing_file : as_.platform.out;
+  sink.write(text);
+  if (newline) sink.put('\n');
+}
+
+void Listing::collect_bytes(std::uint8_t first, std::uint8_t second, bool pair) {
+  if (line_byte_count >= list_bytes_per_line) list_line(line_byte_count);
+  if (line_byte_count == 0) list_address = as_.pass.location_counter;
+  line_bytes[static_cast<std::size_t>(++line_byte_count)] = first;
+  if (pair && line_byte_count < 5) line_bytes[static_cast<std::size_t>(++line_byte_count)] = second;
+}
+
+}  // namespace kora

@@ -1,0 +1,34 @@
+// Splits a byte stream into lines: a line feed ends a line, a carriage return before it
+// is dropped, a Ctrl-Z ends the file, and characters after the last line feed form one
+// more line. A zero byte ends the line's text; the rest of that line is ignored.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/platform.h"
+
+namespace kora {
+
+enum class ReadResult { Line, End, Error };
+
+class LineReader {
+ public:
+  explicit LineReader(std::unique_ptr<InputStream> input);
+
+  ReadResult read_line(std::string& line);
+  bool rewind();
+
+ private:
+  bool refill();
+
+  std::unique_ptr<InputStream> input_;
+  std::vector<char> buffer_;
+  std::size_t position_ = 0;
+  std::size_t length_ = 0;
+  bool at_end_ = false;
+  bool failed_ = false;
+};
+
+}  // namespace kora

@@ -1,0 +1,116 @@
+#include "source/reader.h"
+
+#include <cctype>
+
+#include "driver/assembler.h"
+
+namespace kora {
+
+void SourceReader::open_source(std::unique_ptr<InputStream> input, const std::string& path) {
+  source_file_ = std::make_unique<LineReader>(std::move(input));
+  source_path_ = path;
+}
+
+void SourceReader::rewind_source() {
+  if (!source_file_->rewind()) as_.fatal_file_error("can't read", source_path_);
+}
+
+void SourceReader::close_source() {
+  close_copy_file();
+  source_file_.reset();
+}
+
+void SourceReader::start_pass() {
+  source_line_number = 0;
+  copy_file_number = 0;
+  end_of_source = false;
+}
+
+bool SourceReader::read_line(LineReader& reader, const std::string& name) {
+  const ReadResult result = reader.read_line(as_.scan.source_line);
+  // A file that cannot be read is not a file that has ended.
+  if (result == ReadResult::Error) as_.fatal_file_error("can't read", name);
+  return result == ReadResult::Line;
+}
+
+void SourceReader::read_source_line() {
+  Scanner& scan = as_.scan;
+  scan.scan_ptr = 0;
+  bool got_line = false;
+  if (in_copy_file) {
+    got_line = read_line(*copy_file_, copy_name_);
+    // An exhausted COPY file hands over to the line after the COPY statement at once.
+    if (!got_line) close_copy_file();
+  }
+  if (!got_line && !read_line(*source_file_, source_path_)) {
+    end_of_source = true;
+    return;
+  }
+  if (as_.pass.pass_two) {
+    if (in_copy_file) {
+      ++copy_line_number;
+    } else {
+      ++source_line_number;
+    }
+  }
+  scan.next_char();
+}
+
+void SourceReader::close_copy_file() {
+  in_copy_file = false;
+  copy_file_.reset();
+}
+
+std::unique_ptr<InputStream> SourceReader::open_copy_file(const std::string& collected,
+                                                          const std::string& spelled) {
+  // The scanner upper-cases the name; on a file system that tells cases apart, the name
+  // as written and the name in lower case are tried as well.
+  FileSystem& files = as_.platform.files;
+  if (auto input = files.open_read(collected)) return input;
+  if (spelled != collected) {
+    if (auto input = files.open_read(spelled)) return input;
+  }
+  std::string lower = collected;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower != collected && lower != spelled) return files.open_read(lower);
+  return nullptr;
+}
+
+void SourceReader::directive_copy() {
+  Scanner& scan = as_.scan;
+  as_.listing.list_now();
+  if (in_copy_file) as_.diag.report_error(ERR_NESTED_COPY);
+  ++copy_file_number;
+  const std::size_t start = scan.scan_ptr - 1;
+  std::string name;
+  while (scan.current_char > ' ' && scan.current_char <= '~') {
+    name.push_back(static_cast<char>(scan.current_char));
+    scan.next_char();
+  }
+  if (name.empty()) {
+    as_.diag.report_error(ERR_MISSING_OPERAND);
+    return;
+  }
+  auto input = open_copy_file(name, scan.source_line.substr(start, name.size()));
+  if (!input) {
+    as_.write_err("File: " + name + "\n");
+    as_.diag.report_error(ERR_COPY_OPEN);
+  }
+  copy_file_ = std::make_unique<LineReader>(std::move(input));
+  copy_name_ = name;
+  copy_line_number = 0;
+  in_copy_file = true;
+}
+
+void SourceReader::directive_end() {
+  if (in_copy_file) {
+    // The rest of the COPY file is skipped.
+    close_copy_file();
+  } else {
+    end_of_source = true;
+  }
+  as_.scan.current_char = 0;
+  as_.listing.list_now();
+}
+
+}  // namespace kora

@@ -1,0 +1,205 @@
+#include "source/statement.h"
+
+#include "driver/assembler.h"
+
+namespace kora {
+
+void StatementParser::start_pass() {
+  PassState& pass = as_.pass;
+  const Options& o = as_.options;
+  pass.relocatable_high_water = 0;
+  pass.absolute_high_water = 0;
+  pass.location_counter = 0;
+  pass.section_attr = ATTR_DEFINED;
+  as_.object.object_active = o.opt_object;
+  pass.list = ListOptions{o.opt_byte, o.opt_data,        o.opt_reduced_xref, o.opt_text,
+                          o.opt_xref, o.opt_no_warnings, o.opt_line_numbers};
+  as_.reader.start_pass();
+}
+
+void StatementParser::assemble_pass() {
+  start_pass();
+  Scanner& scan = as_.scan;
+  SourceReader& reader = as_.reader;
+  for (;;) {
+    list_kind = LIST_KIND_INSTRUCTION;
+    line_has_label = false;
+    line_start_location = as_.pass.location_counter;
+    as_.diag.line_error_count = 0;
+    reader.read_source_line();
+    if (reader.end_of_source) return;
+    if (scan.current_char == '*') {
+      statement_format = FORMAT_NO_OPERATION;
+    } else {
+      if (scan.current_char > ' ') scan_label();
+      skip_spaces();
+      if (scan.current_char == 0) {
+        statement_format = FORMAT_NO_OPERATION;
+      } else {
+        scan_operation();
+        skip_spaces();
+      }
+    }
+    process_statement();
+    if (reader.end_of_source) return;
+  }
+}
+
+void StatementParser::skip_spaces() {
+  while (as_.scan.current_char == ' ') as_.scan.next_char();
+}
+
+void StatementParser::scan_label() {
+  Scanner& scan = as_.scan;
+  ExpressionEvaluator& expr = as_.expr;
+  const NameKind kind =
+      as_.symbols.scan_name_operand(expr.expr_value, expr.expr_attr, NAME_DEFINING);
+  if (kind == NAME_NONE) return;
+  label_symbol = as_.symbols.last_symbol;
+  if (scan.current_char > ' ') {
+    // Characters that cannot belong to a name: reported only as the line's first code.
+    if (as_.diag.line_error_count == 0) as_.diag.report_error(ERR_INVALID_SYMBOL);
+    while (scan.current_char > ' ') scan.next_char();
+  }
+  if (kind == NAME_RESERVED) {
+    as_.diag.report_error(ERR_RESERVED_SYMBOL);
+    return;
+  }
+  if ((expr.expr_attr & ATTR_EXTERNAL) != 0) {
+    as_.diag.report_error(ERR_INVALID_USE_OF_SYMBOL);
+    return;
+  }
+  line_has_label = true;
+  if (as_.pass.pass_one && (expr.expr_attr & ATTR_DEFINED) == 0) {
+    label_symbol->value = as_.pass.location_counter;
+    label_symbol->flags = expr.expr_attr | as_.pass.section_attr;
+  }
+}
+
+void StatementParser::scan_operation() {
+  Scanner& scan = as_.scan;
+  char name[6] = {' ', ' ', ' ', ' ', ' ', ' '};
+  std::size_t count = 0;
+  while (scan.current_char > ' ') {
+    if (count < 6) name[count] = static_cast<char>(scan.current_char);
+    ++count;
+    scan.next_char();
+  }
+  if (count > 6) {
+    statement_format = FORMAT_INVALID;
+    return;
+  }
+  const MnemonicMatch match = lookup_mnemonic(name);
+  statement_format = match.statement_format;
+  if (match.statement_format != FORMAT_INVALID) opcode = match.opcode;
+}
+
+void StatementParser::process_statement() {
+  ExpressionEvaluator& expr = as_.expr;
+  Listing& listing = as_.listing;
+  expr.expr_attr = ATTR_ABSOLUTE;
+  expr.expr_value = 0;
+  listing.source_pending = true;
+  listing.line_byte_count = 0;
+  if (statement_format >= 1 && statement_format <= 8) {
+    as_.encoder.encode_instruction();
+  } else if (statement_format == FORMAT_DIRECTIVE) {
+    list_kind = opcode;
+    process_directive();
+  } else {
+    finish_no_operation();
+    if (statement_format == FORMAT_INVALID) as_.diag.report_error(ERR_INVALID_OPCODE);
+  }
+  if (listing.line_byte_count != 0) listing.list_line(listing.line_byte_count);
+  if (as_.scan.current_char > ' ') as_.diag.report_error(ERR_TRAILING_OPERANDS);
+  if (line_has_label) apply_label_rule();
+  print_line_diagnostics();
+}
+
+void StatementParser::apply_label_rule() {
+  const ExpressionEvaluator& expr = as_.expr;
+  const bool value_from_directive = list_kind <= DIR_BES || list_kind == DIR_EVEN ||
+                                    list_kind == DIR_RTEXT || list_kind == LIST_KIND_VALUE;
+  if (as_.pass.pass_one) {
+    if (value_from_directive) {
+      // Of two such definitions in pass 1 the later value stands.
+      label_symbol->value = expr.expr_value;
+      label_symbol->flags = static_cast<std::uint16_t>((label_symbol->flags & ~ATTR_ABSOLUTE) |
+                                                       (expr.expr_attr & ATTR_ABSOLUTE));
+    }
+    return;
+  }
+  const std::uint16_t expected = value_from_directive ? expr.expr_value : line_start_location;
+  if ((label_symbol->flags & ATTR_FORWARD) == 0) {
+    as_.diag.report_error(ERR_MULTIPLY_DEFINED);
+  } else if (label_symbol->value != expected) {
+    as_.diag.report_error(ERR_PASS_CONFLICT);
+  }
+  label_symbol->flags &= static_cast<std::uint16_t>(~ATTR_FORWARD);
+}
+
+void StatementParser::print_line_diagnostics() {
+  Diagnostics& diag = as_.diag;
+  if (diag.line_error_count == 0) return;
+  bool printable = !as_.pass.list.list_opt_no_warnings;
+  for (int i = 0; i < diag.line_error_count && !printable; ++i) {
+    printable = !Diagnostics::is_warning(diag.line_errors[static_cast<std::size_t>(i)]);
+  }
+  if (printable) {
+    Listing& listing = as_.listing;
+    if (!as_.options.opt_listing || !listing.list_this_line) listing.list_line(-1);
+    // TITL, LIST, UNL and PAGE do not list themselves.
+    if (list_kind >= DIR_TITL && list_kind <= DIR_PAGE) listing.list_line(0);
+  }
+  for (int i = 0; i < diag.line_error_count; ++i) {
+    diag.print_error_line(diag.line_errors[static_cast<std::size_t>(i)]);
+  }
+}
+
+void StatementParser::finish_no_operation() {
+  if (line_has_label) {
+    // Listed like an EQU whose value is the location; the label rule gives it that value.
+    list_kind = LIST_KIND_VALUE;
+    as_.expr.expr_value = as_.pass.location_counter;
+    as_.expr.expr_attr = as_.pass.section_attr;
+  } else {
+    list_kind = LIST_KIND_NOTHING;
+  }
+  as_.scan.current_char = 0;
+  if (as_.pass.pass_two) as_.listing.list_line(0);
+}
+
+void StatementParser::process_directive() {
+  LocationDirectives& loc = as_.locations;
+  DataDirectives& data = as_.data;
+  SymbolDirectives& sym = as_.symbol_directives;
+  switch (opcode) {
+    case DIR_AORG: loc.directive_aorg(); break;
+    case DIR_DORG: loc.directive_dorg(); break;
+    case DIR_RORG: loc.directive_rorg(); break;
+    case DIR_BES: loc.directive_bes(); break;
+    case DIR_BSS: loc.directive_bss(); break;
+    case DIR_EVEN: loc.directive_even(); break;
+    case DIR_RTEXT: data.directive_rtext(); break;
+    case DIR_TEXT: data.directive_text(); break;
+    case DIR_BYTE: data.directive_byte(false); break;
+    case DIR_DATA: data.directive_data(false); break;
+    case DIR_RBYTE: data.directive_byte(true); break;
+    case DIR_RDATA: data.directive_data(true); break;
+    case DIR_EQU: sym.directive_equ(); break;
+    case DIR_DEF: sym.directive_def(ATTR_DEF); break;
+    case DIR_SDEF: sym.directive_def(ATTR_DEF | ATTR_SDEF); break;
+    case DIR_REF: sym.directive_ref(); break;
+    case DIR_END: as_.reader.directive_end(); break;
+    case DIR_COPY: as_.reader.directive_copy(); break;
+    case DIR_IDT: sym.directive_idt(); break;
+    case DIR_OPTION: sym.directive_option(); break;
+    case DIR_TITL: sym.directive_titl(); break;
+    case DIR_LIST: sym.directive_list(); break;
+    case DIR_UNL: sym.directive_unl(); break;
+    case DIR_PAGE: sym.directive_page(); break;
+    default: break;
+  }
+}
+
+}  // namespace kora

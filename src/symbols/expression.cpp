@@ -1,0 +1,230 @@
+#include "symbols/expression.h"
+
+#include "driver/assembler.h"
+
+namespace kora {
+namespace {
+
+constexpr const char* kOperators = "+-*/&^|%";
+
+bool is_letter(std::uint16_t c) { return c >= 'A' && c <= 'Z'; }
+bool is_digit(std::uint16_t c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+bool ExpressionEvaluator::char_in_set(std::uint16_t c, const char* set) {
+  for (; *set != '\0'; ++set) {
+    if (c == static_cast<unsigned char>(*set)) return true;
+  }
+  return false;
+}
+
+bool ExpressionEvaluator::at_term_end() const {
+  const std::uint16_t c = as_.scan.current_char;
+  return c <= ' ' || (c >= '(' && c <= '/') || c == '#' || c == '&';
+}
+
+bool ExpressionEvaluator::skip_to_term_end() {
+  if (at_term_end()) return true;
+  while (!at_term_end()) as_.scan.next_char();
+  return false;
+}
+
+void ExpressionEvaluator::evaluate_operand() {
+  const std::uint16_t c = as_.scan.current_char;
+  if (c == ' ' || c == 0) {
+    as_.diag.report_error(ERR_MISSING_OPERAND);
+    expr_value = 0;
+    expr_attr = ATTR_ABSOLUTE | ATTR_DEFINED;
+    return;
+  }
+  expr_attr_accum = ATTR_DEFINED;
+  std::uint16_t running = 0;
+  expr_value = parse_expression(running);
+  // Of the running attribute only the absolute bit survives.
+  if ((running & ATTR_ABSOLUTE) != 0) expr_attr_accum |= ATTR_ABSOLUTE;
+  expr_attr = expr_attr_accum;
+  if ((expr_attr & ATTR_DEFINED) == 0) {
+    expr_value = 0;
+    return;
+  }
+  if ((expr_attr & ATTR_FORWARD) == 0) expr_attr |= ATTR_KNOWN;
+  if ((expr_attr & ATTR_EXTERNAL) != 0) expr_attr &= static_cast<std::uint16_t>(~ATTR_ABSOLUTE);
+}
+
+std::uint16_t ExpressionEvaluator::parse_expression(std::uint16_t& attr) {
+  Scanner& scan = as_.scan;
+  std::uint16_t left_attr = 0;
+  std::uint16_t value = parse_term(left_attr);
+  while (scan.current_char != 0 && char_in_set(scan.current_char, kOperators)) {
+    const std::uint16_t op = scan.current_char;
+    scan.next_char();
+    std::uint16_t right_attr = 0;
+    const std::uint16_t right = parse_term(right_attr);
+    const bool left_absolute = (left_attr & ATTR_ABSOLUTE) != 0;
+    const bool right_absolute = (right_attr & ATTR_ABSOLUTE) != 0;
+    const bool any_external = ((left_attr | right_attr) & ATTR_EXTERNAL) != 0;
+    if (left_absolute && right_absolute) {
+      value = apply_operator(value, op, right);
+    } else if (!left_absolute && right_absolute && (op == '+' || op == '-')) {
+      value = apply_operator(value, op, right);
+    } else if (left_absolute && !right_absolute && op == '+') {
+      value = apply_operator(value, op, right);
+      left_attr &= static_cast<std::uint16_t>(~ATTR_ABSOLUTE);
+    } else if (!left_absolute && !right_absolute && op == '-' && !any_external) {
+      // The difference of two relocatable values is absolute.
+      value = apply_operator(value, op, right);
+      left_attr |= ATTR_ABSOLUTE;
+    } else {
+      as_.diag.report_error(ERR_INVALID_EXPRESSION);
+    }
+  }
+  attr = left_attr;
+  return value;
+}
+
+std::uint16_t ExpressionEvaluator::parse_term(std::uint16_t& attr) {
+  Scanner& scan = as_.scan;
+  bool negate = false;
+  if (scan.current_char == '-') {
+    scan.next_char();
+    negate = true;
+  }
+  std::uint16_t value = 0;
+  if (scan.current_char == '(') {
+    scan.next_char();
+    value = parse_expression(attr);
+    if (scan.current_char == ')') {
+      scan.next_char();
+    } else {
+      as_.diag.report_error(ERR_MISSING_PAREN);
+    }
+  } else {
+    value = parse_primary(attr);
+  }
+  if (negate) {
+    if ((attr & ATTR_ABSOLUTE) != 0) {
+      value = static_cast<std::uint16_t>(-value);
+    } else {
+      as_.diag.report_error(ERR_INVALID_EXPRESSION);
+    }
+  }
+  return value;
+}
+
+std::uint16_t ExpressionEvaluator::parse_primary(std::uint16_t& attr) {
+  Scanner& scan = as_.scan;
+  attr = ATTR_ABSOLUTE;
+  const std::uint16_t c = scan.current_char;
+  if (is_letter(c) || c == '$') return parse_symbol_term(attr);
+  if (is_digit(c)) return parse_number(10);
+  if (c == '>' || c == '#') return parse_number(16);
+  if (c == '\'') return parse_char_constant();
+  if (c == '?') return parse_number(2);
+  as_.diag.report_error(ERR_SYNTAX);
+  while (scan.current_char != ',' && scan.current_char > ' ') scan.next_char();
+  return 0;
+}
+
+std::uint16_t ExpressionEvaluator::parse_symbol_term(std::uint16_t& attr) {
+  std::uint16_t value = 0;
+  as_.symbols.scan_name_operand(value, attr, NAME_NONE);
+  if (!skip_to_term_end()) as_.diag.report_error(ERR_INVALID_SYMBOL);
+  if ((attr & ATTR_DEFINED) == 0) {
+    as_.diag.report_error(ERR_UNDEFINED_SYMBOL);
+    expr_attr_accum &= static_cast<std::uint16_t>(~ATTR_DEFINED);
+    expr_attr_accum |= ATTR_FORWARD;
+  }
+  if (as_.pass.pass_two && (attr & ATTR_FORWARD) != 0) expr_attr_accum |= ATTR_FORWARD;
+  if ((attr & ATTR_EXTERNAL) != 0) {
+    // One external symbol per expression.
+    if ((expr_attr_accum & ATTR_EXTERNAL) != 0) as_.diag.report_error(ERR_INVALID_EXPRESSION);
+    ref_index = value;
+    value = 0;
+    expr_attr_accum |= ATTR_EXTERNAL;
+  }
+  return value;
+}
+
+std::uint16_t ExpressionEvaluator::parse_number(unsigned base) {
+  Scanner& scan = as_.scan;
+  if (base != 10) scan.next_char();
+  std::uint16_t value = 0;
+  bool valid = true;
+  for (;;) {
+    const std::uint16_t c = scan.current_char;
+    unsigned digit = 0;
+    if (is_digit(c)) {
+      digit = c - '0';
+      if (base == 2 && digit > 1) {
+        valid = false;
+        digit = 0;
+      }
+    } else if (c >= 'A' && c <= 'F') {
+      if (base == 16) {
+        digit = c - 'A' + 10;
+      } else {
+        valid = false;
+      }
+    } else {
+      break;
+    }
+    scan.next_char();
+    value = static_cast<std::uint16_t>(value * base + digit);
+  }
+  if (!valid) value = 0;
+  const bool ended = skip_to_term_end();
+  if (!ended || !valid) as_.diag.report_error(ERR_INVALID_CONSTANT);
+  return value;
+}
+
+std::uint16_t ExpressionEvaluator::parse_char_constant() {
+  Scanner& scan = as_.scan;
+  scan.next_raw_char();
+  const std::uint16_t first = quoted_char();
+  const std::uint16_t second = quoted_char();
+  const std::uint16_t value =
+      second == 0 ? first : static_cast<std::uint16_t>(first * 256 + second);
+  if (scan.current_char != '\'') {
+    as_.diag.report_error(ERR_VALUE_TRUNCATED);
+    while (scan.current_char != '\'' && scan.current_char != 0) scan.next_char();
+  }
+  if (scan.current_char == '\'') scan.next_char();
+  if (!skip_to_term_end()) as_.diag.report_error(ERR_INVALID_CONSTANT);
+  return value;
+}
+
+std::uint16_t ExpressionEvaluator::quoted_char() {
+  Scanner& scan = as_.scan;
+  const std::uint16_t c = scan.current_char;
+  if (c == '\'') {
+    if (scan.peek() != '\'') return 0;  // the closing quote stays current
+    scan.next_char();
+    scan.next_raw_char();
+    return '\'';
+  }
+  if (c == 0) return 0;
+  scan.next_raw_char();
+  return c;
+}
+
+std::uint16_t ExpressionEvaluator::apply_operator(std::uint16_t left, std::uint16_t op,
+                                                  std::uint16_t right) {
+  switch (op) {
+    case '+': return static_cast<std::uint16_t>(left + right);
+    case '-': return static_cast<std::uint16_t>(left - right);
+    case '*': return static_cast<std::uint16_t>(static_cast<std::uint32_t>(left) * right);
+    case '/':
+    case '%':
+      if (right == 0) {
+        as_.diag.report_error(ERR_DIVIDE_BY_ZERO);
+        return left;
+      }
+      return static_cast<std::uint16_t>(op == '/' ? left / right : left % right);
+    case '&': return left & right;
+    case '^': return left ^ right;
+    default: return left | right;
+  }
+}
+
+}  // namespace kora

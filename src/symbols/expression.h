@@ -1,0 +1,40 @@
+// The expression evaluator: operators strictly left to right, constants, names, and the
+// attributes (absolute, relocatable, external, defined, forward, known) of every value.
+#pragma once
+
+#include <cstdint>
+
+namespace kora {
+
+class Assembler;
+
+class ExpressionEvaluator {
+ public:
+  explicit ExpressionEvaluator(Assembler& as) : as_(as) {}
+
+  // Evaluates the expression at current_char into expr_value and expr_attr.
+  void evaluate_operand();
+
+  std::uint16_t parse_expression(std::uint16_t& attr);
+  std::uint16_t parse_term(std::uint16_t& attr);
+  std::uint16_t parse_primary(std::uint16_t& attr);
+  std::uint16_t parse_symbol_term(std::uint16_t& attr);
+  std::uint16_t parse_number(unsigned base);
+  std::uint16_t parse_char_constant();
+  std::uint16_t quoted_char();
+  std::uint16_t apply_operator(std::uint16_t left, std::uint16_t op, std::uint16_t right);
+  bool at_term_end() const;
+  bool skip_to_term_end();
+  static bool char_in_set(std::uint16_t c, const char* set);
+
+  std::uint16_t expr_value = 0;
+  std::uint16_t expr_attr = 0;
+  std::uint16_t expr_attr_accum = 0;
+  // REF number of the external symbol of the last expression that used one.
+  std::uint16_t ref_index = 0;
+
+ private:
+  Assembler& as_;
+};
+
+}  // namespace kora

@@ -1,0 +1,204 @@
+#include "symbols/symbol_table.h"
+
+#include <cstring>
+#include <new>
+
+#include "driver/assembler.h"
+
+namespace kora {
+
+void SymbolTable::init_symbol_chars() {
+  symbol_char_table.fill(0);
+  symbol_length = 6;
+  for (int c = '0'; c <= '9'; ++c) symbol_char_table[static_cast<std::size_t>(c)] = 1;
+  for (int c = 'A'; c <= 'Z'; ++c) symbol_char_table[static_cast<std::size_t>(c)] = 1;
+  symbol_char_table['$'] = 1;
+}
+
+int SymbolTable::compare_names(const char* a, const char* b, int n) {
+  for (int i = 0; i < n; ++i) {
+    const auto ca = static_cast<unsigned char>(a[i]);
+    const auto cb = static_cast<unsigned char>(b[i]);
+    if (ca != cb) return cb > ca ? 1 : -1;
+  }
+  return 0;
+}
+
+void SymbolTable::copy_name(char* destination, const char* source) const {
+  std::memcpy(destination, source, static_cast<std::size_t>(symbol_length));
+}
+
+// Six characters packed high first, so integer order is the order of compare_names.
+SymbolTable::Key SymbolTable::key_of(const char* name) {
+  Key key = 0;
+  for (int i = 0; i < 6; ++i) key = (key << 8) | static_cast<unsigned char>(name[i]);
+  return key;
+}
+
+SymbolNode* SymbolTable::new_symbol_node(const char* name) {
+  try {
+    SymbolNode& node = nodes_.emplace_back();
+    copy_name(node.name, name);
+    return &node;
+  } catch (const std::bad_alloc&) {
+    as_.diag.report_error(ERR_TOO_MANY_SYMBOLS);
+  }
+  return nullptr;  // not reached: the fatal code does not return
+}
+
+SymbolNode* SymbolTable::lookup_symbol(const char* name) {
+  const Key key = key_of(name);
+  const auto found = index_.lower_bound(key);
+  if (found != index_.end() && found->first == key) {
+    last_symbol = found->second;
+    symbol_found = true;
+    return symbol_root;
+  }
+  SymbolNode* node = new_symbol_node(name);
+  // A new name becomes a leaf under the deeper of its two in-order neighbours, which is
+  // where an insertion walking down from the root would put it.
+  SymbolNode* greater = found != index_.end() ? found->second : nullptr;
+  SymbolNode* smaller = found != index_.begin() ? std::prev(found)->second : nullptr;
+  if (greater != nullptr && (smaller == nullptr || greater->depth > smaller->depth)) {
+    greater->right = node;
+    node->depth = greater->depth + 1;
+  } else if (smaller != nullptr) {
+    smaller->left = node;
+    node->depth = smaller->depth + 1;
+  } else {
+    symbol_root = node;
+  }
+  try {
+    index_.emplace_hint(found, key, node);
+  } catch (const std::bad_alloc&) {
+    as_.diag.report_error(ERR_TOO_MANY_SYMBOLS);
+  }
+  last_symbol = node;
+  symbol_found = false;
+  return symbol_root;
+}
+
+RefNode* SymbolTable::new_ref_node() {
+  try {
+    return &refs_.emplace_back();
+  } catch (const std::bad_alloc&) {
+    as_.diag.report_error(ERR_TOO_MANY_SYMBOLS);
+  }
+  return nullptr;  // not reached
+}
+
+std::int32_t SymbolTable::register_number(const char* digits) const {
+  const int count = symbol_length - 1;
+  if (digits[0] < '0' || digits[0] > '9') return -1;
+  std::uint16_t value = 0;
+  int i = 0;
+  for (; i < count && digits[i] >= '0' && digits[i] <= '9'; ++i) {
+    value = static_cast<std::uint16_t>(value * 10 + (digits[i] - '0'));
+  }
+  for (; i < count; ++i) {
+    if (digits[i] != ' ') return -1;
+  }
+  // A digit string of 32768 or more has the top bit set and names no register.
+  return value >= 0x8000 ? -1 : value;
+}
+
+void SymbolTable::record_reference(bool defining) {
+  RefNode* ref = new_ref_node();
+  const SourceReader& reader = as_.reader;
+  if (reader.in_copy_file) {
+    ref->line = reader.copy_line_number;
+    ref->file = static_cast<std::uint16_t>(reader.copy_file_number);
+  } else {
+    ref->line = reader.source_line_number;
+    ref->file = 0;
+  }
+  if (defining) ref->file = static_cast<std::uint16_t>(ref->file + REF_DEFINITION);
+  if (last_symbol->refs_tail != nullptr) {
+    last_symbol->refs_tail->next = ref;
+  } else {
+    last_symbol->refs = ref;
+  }
+  last_symbol->refs_tail = ref;
+}
+
+namespace {
+
+bool is_name_start(std::uint16_t c) { return (c >= 'A' && c <= 'Z') || c == '$'; }
+
+}  // namespace
+
+NameKind SymbolTable::scan_name_operand(std::uint16_t& value, std::uint16_t& attr, int kind) {
+  Scanner& scan = as_.scan;
+  const bool defining = kind == NAME_DEFINING;
+  value = 0;
+  attr = 0;
+
+  if (!is_name_start(scan.current_char)) {
+    for (;;) {
+      if (scan.current_char <= ' ') {
+        as_.diag.report_error(ERR_INVALID_SYMBOL);
+        return NAME_NONE;
+      }
+      scan.next_char();
+      if (is_name_start(scan.current_char)) {
+        as_.diag.report_error(ERR_INVALID_SYMBOL);
+        break;
+      }
+    }
+  }
+
+  char name[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  int count = 0;
+  while (symbol_char_table[scan.current_char & 0xFF] != 0) {
+    if (count < symbol_length) name[count] = static_cast<char>(scan.current_char);
+    ++count;
+    scan.next_char();
+  }
+  if (count > symbol_length) as_.diag.report_error(ERR_SYMBOL_TRUNCATED);
+
+  constexpr std::uint16_t REGISTER_ATTR = ATTR_ABSOLUTE | ATTR_DEFINED;
+  if (name[1] == ' ') {
+    switch (name[0]) {
+      case 'A': attr = REGISTER_ATTR; return NAME_RESERVED;
+      case 'B':
+        value = 1;
+        attr = REGISTER_ATTR;
+        return NAME_RESERVED;
+      case '$':
+        attr = as_.pass.section_attr;
+        value =
+            as_.stmt.list_kind == 255 ? as_.stmt.line_start_location : as_.pass.location_counter;
+        return NAME_RESERVED;
+      default: break;
+    }
+  } else if (name[0] == 'R' || name[0] == 'P') {
+    const std::int32_t number = register_number(name + 1);
+    if (number >= 0) {
+      value = static_cast<std::uint16_t>(name[0] == 'R' ? number : number + 256);
+      attr = REGISTER_ATTR;
+      return NAME_RESERVED;
+    }
+  } else if (std::memcmp(name, "ST    ", 6) == 0) {
+    return NAME_RESERVED;
+  }
+
+  symbol_root = lookup_symbol(name);
+  if (symbol_found) {
+    attr = last_symbol->flags;
+    value = last_symbol->value;
+  } else if (as_.pass.pass_two) {
+    as_.diag.report_error(ERR_PASS_CONFLICT);
+  }
+  if (as_.pass.pass_two && as_.pass.list.list_opt_xref) record_reference(defining);
+  return NAME_SYMBOL;
+}
+
+void SymbolTable::free_symbol_tree() {
+  index_.clear();
+  refs_.clear();
+  nodes_.clear();
+  symbol_root = nullptr;
+  last_symbol = nullptr;
+}
+
+}  // namespace kora

@@ -1,0 +1,80 @@
+// The symbol tree of one source file, its reference lists, and the scanning of names
+// (ordinary symbols and the predefined register names) from the source.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+
+namespace kora {
+
+class Assembler;
+
+inline constexpr std::uint16_t REF_DEFINITION = 0x1000;
+
+enum NameKind : int { NAME_NONE = 0, NAME_SYMBOL = 1, NAME_RESERVED = 2, NAME_DEFINING = 3 };
+
+struct RefNode {
+  std::uint32_t line = 0;  // line number within its file
+  std::uint16_t file = 0;  // COPY file number (0: main source), plus REF_DEFINITION
+  RefNode* next = nullptr;
+};
+
+struct SymbolNode {
+  char name[8] = {};  // six significant characters, space padded
+  std::uint16_t value = 0;
+  std::uint16_t flags = 0;
+  SymbolNode* left = nullptr;   // names that compare greater
+  SymbolNode* right = nullptr;  // names that compare smaller
+  RefNode* refs = nullptr;
+  RefNode* refs_tail = nullptr;
+  std::uint32_t depth = 0;  // the root has depth 0
+};
+
+class SymbolTable {
+ public:
+  explicit SymbolTable(Assembler& as) : as_(as) {}
+
+  void init_symbol_chars();
+  // 0 when the first n characters are equal, +1 when b's character is greater at the
+  // first difference, -1 when it is smaller.
+  static int compare_names(const char* a, const char* b, int n);
+  void copy_name(char* destination, const char* source) const;
+  // Finds the padded name, inserting it as a new leaf when it is missing.
+  SymbolNode* lookup_symbol(const char* name);
+  RefNode* new_ref_node();
+  // The register number in the characters of a padded name behind its first letter, or -1.
+  std::int32_t register_number(const char* digits) const;
+  // Scans a name at current_char; returns its kind and leaves value and attributes.
+  NameKind scan_name_operand(std::uint16_t& value, std::uint16_t& attr, int kind);
+  void free_symbol_tree();
+
+  // Visits every node in descending order of names, as a walk of the greater subtree,
+  // the node, then the smaller subtree would, without recursion.
+  template <typename Visit>
+  void for_each_descending(Visit visit) const {
+    for (auto it = index_.rbegin(); it != index_.rend(); ++it) visit(*it->second);
+  }
+
+  SymbolNode* symbol_root = nullptr;
+  SymbolNode* last_symbol = nullptr;
+  bool symbol_found = false;
+  int symbol_length = 6;
+  std::array<std::uint8_t, 256> symbol_char_table{};
+
+ private:
+  using Key = std::uint64_t;
+  static Key key_of(const char* name);
+  SymbolNode* new_symbol_node(const char* name);
+  void record_reference(bool defining);
+
+  Assembler& as_;
+  // Nodes live in chunks released together; the ordered index finds a name without
+  // walking the tree, whose shape follows only the order of first entry.
+  std::deque<SymbolNode> nodes_;
+  std::deque<RefNode> refs_;
+  std::map<Key, SymbolNode*> index_;
+};
+
+}  // namespace kora
