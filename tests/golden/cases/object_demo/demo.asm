@@ -1,0 +1,2 @@
+ IDT 'DEMO'
+ BYTE 1,2,3

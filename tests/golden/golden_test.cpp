@@ -1,0 +1,74 @@
+// Golden cases: each folder under tests/golden/cases holds the sources of one run, its
+// command line ("args", one argument per line) and the exact outputs expected of it:
+// "expected.out", "expected.err", "expected.status" and any "expected.NAME" for a file
+// NAME the run must leave (an object file or a listing).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/assembly_run.h"
+
+namespace kora::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> case_names() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(KORA_GOLDEN_DIR)) {
+    if (entry.is_directory()) names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class GoldenCase : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(GoldenCase, OutputsMatch) {
+  const fs::path dir = fs::path(KORA_GOLDEN_DIR) / GetParam();
+  std::map<std::string, std::string> inputs;
+  std::map<std::string, std::string> expected;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("expected.", 0) == 0) {
+      expected[name.substr(9)] = read_file(entry.path());
+    } else if (name != "args") {
+      inputs[name] = read_file(entry.path());
+    }
+  }
+  std::vector<std::string> args;
+  std::istringstream arg_lines(read_file(dir / "args"));
+  for (std::string arg; std::getline(arg_lines, arg);) args.push_back(arg);
+
+  const AssemblyRun run = run_kora(inputs, args);
+  for (const auto& [what, text] : expected) {
+    if (what == "out") {
+      EXPECT_EQ(run.out, text) << "standard output";
+    } else if (what == "err") {
+      EXPECT_EQ(run.err, text) << "standard error";
+    } else if (what == "status") {
+      EXPECT_EQ(std::to_string(run.status) + "\n", text) << "exit status";
+    } else {
+      EXPECT_EQ(run.file(what), text) << what;
+      if (what.size() > 4 && what.substr(what.size() - 4) == ".mpo") {
+        EXPECT_EQ(check_object_file(run.file(what)), std::vector<std::string>{}) << what;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Golden, GoldenCase, ::testing::ValuesIn(case_names()),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
+}  // namespace kora::testing

@@ -1,0 +1,147 @@
+#include "support/assembly_run.h"
+
+#include <cctype>
+#include <sstream>
+
+#include "driver/assembler.h"
+
+namespace kora::testing {
+
+std::string AssemblyRun::file(const std::string& name) const {
+  const auto found = files.files.find(name);
+  return found == files.files.end() ? std::string() : found->second;
+}
+
+AssemblyRun run_kora(const std::map<std::string, std::string>& files,
+                     const std::vector<std::string>& args, long long epoch) {
+  AssemblyRun run;
+  run.files.files.insert(files.begin(), files.end());
+  {
+    StringOutputStream out(run.out);
+    StringOutputStream err(run.err);
+    FixedClock clock(epoch);
+    Platform platform{run.files, clock, out, err};
+    run.status = run_assembler(platform, args);
+  }
+  return run;
+}
+
+AssemblyRun assemble(const std::string& source, const std::vector<std::string>& options) {
+  std::vector<std::string> args = options;
+  args.push_back("t.asm");
+  return run_kora({{"t.asm", source}}, args);
+}
+
+namespace {
+
+int field_length(char tag) {
+  switch (tag) {
+    case 'K': return 13;
+    case '4': case '5': case '6': case '(': case ')': return 11;
+    case '9': case 'A': case 'B': case 'C': case '7': return 5;
+    case 'E': return 9;
+    case '*': return 3;
+    case 'F': return 1;
+    default: return 0;
+  }
+}
+
+std::vector<std::string> records_of(const std::string& object_file) {
+  std::vector<std::string> lines;
+  std::istringstream in(object_file);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  if (!lines.empty()) lines.pop_back();  // the trailer line
+  return lines;
+}
+
+bool is_hex(const std::string& s) {
+  for (const char c : s) {
+    if (!std::isxdigit(static_cast<unsigned char>(c)) || std::islower(static_cast<unsigned char>(c))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string object_code(const std::string& object_file) {
+  std::string code;
+  auto add = [&code](const std::string& text) {
+    if (!code.empty()) code += ' ';
+    code += text;
+  };
+  for (const std::string& record : records_of(object_file)) {
+    for (std::size_t i = 0; i < record.size();) {
+      const char tag = record[i];
+      const int length = field_length(tag);
+      if (length == 0) break;
+      const std::string body = record.substr(i + 1, static_cast<std::size_t>(length - 1));
+      if (tag == 'B') {
+        add(body.substr(0, 2));
+        add(body.substr(2, 2));
+      } else if (tag == '*') {
+        add(body);
+      } else if (tag == 'C') {
+        add("C:" + body);
+      } else if (tag == 'E') {
+        add("E" + body.substr(0, 4) + ":" + body.substr(4));
+      } else if (tag == '7') {
+        break;
+      }
+      i += static_cast<std::size_t>(length);
+    }
+  }
+  return code;
+}
+
+std::vector<std::string> check_object_file(const std::string& object_file) {
+  std::vector<std::string> problems;
+  const std::vector<std::string> records = records_of(object_file);
+  int number = 0;
+  for (const std::string& record : records) {
+    ++number;
+    const std::string where = "record " + std::to_string(number) + ": ";
+    std::uint16_t sum = 0;
+    std::size_t i = 0;
+    bool closed = false;
+    while (i < record.size()) {
+      const char tag = record[i];
+      const int length = field_length(tag);
+      if (length == 0 || i + static_cast<std::size_t>(length) > record.size()) {
+        problems.push_back(where + "bad or cut field at " + std::to_string(i));
+        break;
+      }
+      const std::string body = record.substr(i + 1, static_cast<std::size_t>(length - 1));
+      if (tag == '7') {
+        if (i > 73) problems.push_back(where + "body of " + std::to_string(i) + " characters");
+        sum = static_cast<std::uint16_t>(sum + '7');
+        if (!is_hex(body) ||
+            static_cast<std::uint16_t>(sum + std::stoul(body, nullptr, 16)) != 0) {
+          problems.push_back(where + "bad checksum");
+        }
+        if (record.substr(i + 5) != "F") problems.push_back(where + "no end mark after checksum");
+        closed = true;
+        break;
+      }
+      for (std::size_t k = i; k < i + static_cast<std::size_t>(length); ++k) {
+        sum = static_cast<std::uint16_t>(sum + static_cast<unsigned char>(record[k]));
+      }
+      i += static_cast<std::size_t>(length);
+    }
+    if (!closed) problems.push_back(where + "no checksum");
+    if (number == 1 && (record.empty() || record[0] != 'K')) {
+      problems.push_back(where + "does not start with K");
+    }
+  }
+  std::istringstream in(object_file);
+  std::string last;
+  for (std::string line; std::getline(in, line);) last = line;
+  if (last.size() != 64 || last.substr(0, 7) != ":      " || last.substr(39, 4) != "KORA" ||
+      last.substr(50, 14) != "VERSION PC 4.0") {
+    problems.push_back("bad trailer line: " + last);
+  }
+  return problems;
+}
+
+}  // namespace kora::testing
