@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Whole-process comparison of kora with 64tass (Debian package 64tass) on the same
+# statement mix, run alternately; prints medians and ratios, peak memory, the flat-cost
+# ratios, and checks that kora's outputs of the 1M-line mix are unchanged.
+#
+#   bench/compare.sh [KORA_BINARY] [RUNS]
+#
+# Sources come from ../shared/bench/mix.py (or $KORA_MIX). Needs python3, 64tass and GNU time.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+kora=$(realpath "${1:-$root/build/kora}")
+runs=${2:-5}
+mix=${KORA_MIX:-$root/../shared/bench/mix.py}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+python3 "$mix" kora 1000000 k1m.asm
+python3 "$mix" kora 100000 k100k.asm
+python3 "$mix" 64tass 1000000 p1m.asm
+python3 "$mix" sorted 100000 sorted.asm
+# The same labels in random order: shuffle the definitions, keep the uses.
+{ head -n 1 sorted.asm; sed -n '2,100001p' sorted.asm | shuf --random-source=<(yes); sed -n '100002,$p' sorted.asm; } > random.asm
+
+# One timed run: prints "seconds peak_kib".
+measure() {
+  /usr/bin/time -f '%e %M' -o time.out "$@" >/dev/null 2>&1
+  cat time.out
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+declare -A seconds memory
+cases=(kora_list kora_nolist tass_list tass_nolist kora_100k kora_sorted kora_random)
+for name in "${cases[@]}"; do : > "$name.times"; : > "$name.mem"; done
+run_case() {
+  local name=$1; shift
+  read -r s m < <(measure "$@")
+  echo "$s" >> "$name.times"
+  echo "$m" >> "$name.mem"
+}
+for ((i = 0; i < runs; i++)); do
+  run_case kora_list "$kora" k1m.asm
+  run_case tass_list 64tass -q -o p.bin -L p.lst p1m.asm
+  run_case kora_nolist "$kora" -l k1m.asm
+  run_case tass_nolist 64tass -q -o p.bin p1m.asm
+  run_case kora_100k "$kora" k100k.asm
+  run_case kora_sorted "$kora" -l -o sorted.asm
+  run_case kora_random "$kora" -l -o random.asm
+done
+for name in "${cases[@]}"; do
+  seconds[$name]=$(median < "$name.times")
+  memory[$name]=$(median < "$name.mem")
+done
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+printf '%-34s %10s %10s\n' "case (median of $runs)" seconds "peak MiB"
+for name in "${cases[@]}"; do
+  printf '%-34s %10s %10s\n' "$name" "${seconds[$name]}" "$(awk -v k="${memory[$name]}" 'BEGIN { printf "%.1f", k / 1024 }')"
+done
+echo
+echo "kora/64tass, 1M lines with listing:    $(ratio "${seconds[kora_list]}" "${seconds[tass_list]}")  (target <= 0.50)"
+echo "kora/64tass, 1M lines without listing: $(ratio "${seconds[kora_nolist]}" "${seconds[tass_nolist]}")  (target <= 0.50)"
+echo "kora 1M / 100k lines:                  $(ratio "${seconds[kora_list]}" "${seconds[kora_100k]}")  (target <= 10.5)"
+echo "kora 100k sorted / random labels:      $(ratio "${seconds[kora_sorted]}" "${seconds[kora_random]}")  (target <= 1.20)"
+echo "kora peak memory, 1M lines:            $(awk -v k="${memory[kora_list]}" 'BEGIN { printf "%.1f", k / 1024 }') MiB  (target <= 50)"
+
+# The outputs of the 1M-line mix must not change with any speed work.
+SOURCE_DATE_EPOCH=0 "$kora" -x k1m.asm >/dev/null 2>&1
+actual=$(cat k1m.mpo k1m.lst | sha256sum | cut -d' ' -f1)
+expected=$(cat "$root/bench/mix-1m.sha256")
+if [[ "$actual" == "$expected" ]]; then
+  echo "outputs of the 1M-line mix: unchanged ($actual)"
+else
+  echo "outputs of the 1M-line mix CHANGED: $actual, expected $expected"
+  exit 1
+fi
