@@ -47,10 +47,11 @@ bool DataDirectives::next_operand() {
     return true;
   }
   if (scan.current_char <= ' ') return false;
-  // Text the evaluator did not take is skipped up to the next comma or blank.
+  // Text the evaluator did not take is skipped up to the next comma or blank (any code
+  // 0x20 or below, as at the end of the field).
   do {
     scan.next_char();
-  } while (scan.current_char != ',' && scan.current_char != ' ' && scan.current_char != 0);
+  } while (scan.current_char != ',' && scan.current_char > ' ');
   as_.diag.report_error(ERR_SYNTAX);
   if (scan.current_char != ',') return false;
   scan.next_char();
