@@ -1,5 +1,6 @@
 #include "driver/platform.h"
 
+#include <cstdio>
 #include <ctime>
 
 namespace kora {

@@ -1,6 +1,8 @@
 #include "source/reader.h"
 
 #include <cctype>
+#include <iterator>
+#include <new>
 
 #include "driver/assembler.h"
 
@@ -27,7 +29,13 @@ void SourceReader::start_pass() {
 }
 
 bool SourceReader::read_line(LineReader& reader, const std::string& name) {
-  const ReadResult result = reader.read_line(as_.scan.source_line);
+  ReadResult result = ReadResult::Error;
+  try {
+    result = reader.read_line(as_.scan.source_line);
+  } catch (const std::bad_alloc&) {
+    // A line too long for the memory there is cannot be read either.
+    std::string().swap(as_.scan.source_line);
+  }
   // A file that cannot be read is not a file that has ended.
   if (result == ReadResult::Error) as_.fatal_file_error("can't read", name);
   return result == ReadResult::Line;
@@ -62,17 +70,23 @@ void SourceReader::close_copy_file() {
 }
 
 std::unique_ptr<InputStream> SourceReader::open_copy_file(const std::string& collected,
-                                                          const std::string& spelled) {
+                                                          const std::string& spelled,
+                                                          std::string& opened) {
   // The scanner upper-cases the name; on a file system that tells cases apart, the name
   // as written and the name in lower case are tried as well.
-  FileSystem& files = as_.platform.files;
-  if (auto input = files.open_read(collected)) return input;
-  if (spelled != collected) {
-    if (auto input = files.open_read(spelled)) return input;
-  }
   std::string lower = collected;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (lower != collected && lower != spelled) return files.open_read(lower);
+  const std::string* const names[] = {&collected, &spelled, &lower};
+  for (std::size_t i = 0; i < std::size(names); ++i) {
+    const std::string& name = *names[i];
+    bool tried = false;
+    for (std::size_t k = 0; k < i; ++k) tried = tried || *names[k] == name;
+    if (tried) continue;
+    if (auto input = as_.platform.files.open_read(name)) {
+      opened = name;
+      return input;
+    }
+  }
   return nullptr;
 }
 
@@ -91,13 +105,15 @@ void SourceReader::directive_copy() {
     as_.diag.report_error(ERR_MISSING_OPERAND);
     return;
   }
-  auto input = open_copy_file(name, scan.source_line.substr(start, name.size()));
+  std::string opened;
+  auto input = open_copy_file(name, scan.source_line.substr(start, name.size()), opened);
   if (!input) {
     as_.write_err("File: " + name + "\n");
     as_.diag.report_error(ERR_COPY_OPEN);
   }
   copy_file_ = std::make_unique<LineReader>(std::move(input));
-  copy_name_ = name;
+  // A later read error names the file as it was found.
+  copy_name_ = opened;
   copy_line_number = 0;
   in_copy_file = true;
 }

@@ -34,8 +34,9 @@ class SourceReader {
 
  private:
   bool read_line(LineReader& reader, const std::string& name);
+  // Opens the named COPY file, trying the other spellings; opened receives the name found.
   std::unique_ptr<InputStream> open_copy_file(const std::string& collected,
-                                              const std::string& spelled);
+                                              const std::string& spelled, std::string& opened);
   void close_copy_file();
 
   Assembler& as_;

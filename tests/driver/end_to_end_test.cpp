@@ -1,0 +1,397 @@
+// The real kora program as a user runs it: real files in a temporary directory, the exit
+// status, standard output and standard error.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/assembly_run.h"
+
+extern char** environ;
+
+namespace kora::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBanner =
+    "VORTAN8 Assembler, Version PC 4.0\n"
+    "Copyright (c) 2026 the KORA authors. MIT License.\n\n";
+const std::string kAbnormal = "KORA: Abnormal termination\n";
+const std::string kClean = "Assembly complete 0 Errors 0 Warnings\n";
+// 5 March 1997, 14:07:09 UTC.
+const std::string kEpoch = "SOURCE_DATE_EPOCH=857570829";
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/kora_e2e_XXXXXX";
+    ASSERT_NE(::mkdtemp(name), nullptr);
+    dir_ = name;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  fs::path path(const std::string& name) const { return dir_ / name; }
+
+  void write(const std::string& name, const std::string& text) const {
+    std::ofstream file(path(name), std::ios::binary);
+    file << text;
+  }
+
+  std::string read(const std::string& name) const {
+    std::ifstream file(path(name), std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+
+  bool exists(const std::string& name) const {
+    std::error_code ignored;
+    return fs::exists(fs::symlink_status(path(name), ignored));
+  }
+
+  // Runs kora in the directory; env replaces SOURCE_DATE_EPOCH (none when empty). With
+  // merged, standard output and standard error share one file, read into out.
+  Result run(const std::vector<std::string>& args, const std::string& env = kEpoch,
+             bool merged = false, rlim_t address_space = RLIM_INFINITY) const {
+    const fs::path out_path = dir_ / ".stdout";
+    const fs::path err_path = dir_ / ".stderr";
+    std::vector<std::string> environment;
+    for (char** e = environ; *e != nullptr; ++e) {
+      if (std::strncmp(*e, "SOURCE_DATE_EPOCH=", 18) != 0) environment.emplace_back(*e);
+    }
+    if (!env.empty()) environment.push_back(env);
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argv_text = {KORA_BINARY};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argv_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (::chdir(dir_.c_str()) != 0) ::_exit(127);
+      const rlimit limit{address_space, address_space};
+      if (address_space != RLIM_INFINITY && ::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
+      const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int in = ::open("/dev/null", O_RDONLY);
+      if (out < 0 || err < 0 || in < 0) ::_exit(127);
+      ::dup2(in, 0);
+      ::dup2(out, 1);
+      ::dup2(merged ? out : err, 2);
+      ::execve(argv[0], argv.data(), envp.data());
+      ::_exit(127);
+    }
+    Result result;
+    int wait_status = 0;
+    if (child < 0 || ::waitpid(child, &wait_status, 0) != child) return result;
+    result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    result.out = read(".stdout");
+    result.err = read(".stderr");
+    fs::remove(out_path);
+    fs::remove(err_path);
+    return result;
+  }
+
+  // Every file in the directory, sorted.
+  std::vector<std::string> listing_of_dir() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path dir_;
+};
+
+std::string page_header(const std::string& program_id, const std::string& date) {
+  return program_id + "    VORTAN8 Assembler PC 4.0               " + date + "\n" +
+         std::string(60, ' ') + "    PAGE 0001\n\n";
+}
+
+TEST_F(EndToEnd, CleanRun) {
+  write("prog.asm", " IDT 'PROG'\n BYTE 1,2,3\n");
+  const Result r = run({"prog"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, kBanner + "prog.asm\n" + kClean);
+  EXPECT_EQ(read("prog.mpo"),
+            "K0003PROG    A0000B0102*037FA70F\n"
+            ":      PROG      Mar05 97  14:07:09    KORA       VERSION PC 4.0\n");
+  EXPECT_EQ(check_object_file(read("prog.mpo")), std::vector<std::string>{});
+  EXPECT_EQ(read("prog.lst"), page_header("PROG    ", "Wed Mar 05 14:07:09 1997") +
+                                  std::string(18, ' ') + " IDT 'PROG'\n" +
+                                  " 0000 01 02 03     BYTE 1,2,3\n\n" + kClean);
+}
+
+TEST_F(EndToEnd, OutputsGoBesideASourceInADottedDirectory) {
+  fs::create_directory(path("v1.2"));
+  write("v1.2/prog.asm", " BYTE 1\n");
+  const Result r = run({"./v1.2/prog"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, kBanner + "./v1.2/prog.asm\n" + kClean);
+  EXPECT_EQ(check_object_file(read("v1.2/prog.mpo")), std::vector<std::string>{});
+  EXPECT_NE(read("v1.2/prog.lst"), "");
+  EXPECT_EQ(listing_of_dir(), std::vector<std::string>{"v1.2"});
+}
+
+TEST_F(EndToEnd, UsageAndHelp) {
+  Result r = run({});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.substr(0, kBanner.size()), kBanner);
+  EXPECT_NE(r.err.find("Usage:\n  kora [-?bdfhlnortwx] source_file(s)\n"), std::string::npos);
+
+  write("t.asm", " BYTE 1\n");
+  r = run({"-Qh", "t.asm"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.substr(kBanner.size(), 31), "KORA: illegal option Q\nOptions:");
+  EXPECT_EQ(listing_of_dir(), std::vector<std::string>{"t.asm"});
+}
+
+// Two sources: each has its own symbols, counts and pages; the heading of the undefined
+// symbols appears in the first listing that has one, and only there.
+TEST_F(EndToEnd, TwoSourcesInOneRun) {
+  write("a.asm", "HERE BYTE 1\n DATA GHOST\n");
+  write("b.asm", " DATA HERE\n DATA GHOST\n BYTE >100\n");
+  const Result r = run({"a", "b.asm"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, kBanner + "a.asm\nAssembly complete 1 Errors 0 Warnings\n" +
+                       "b.asm\nAssembly complete 2 Errors 1 Warnings\n");
+  const std::string a = read("a.lst");
+  const std::string b = read("b.lst");
+  const std::string a_tail =
+      "\nAssembly complete 1 Errors 0 Warnings\n\nUndefined symbols:\nGHOST \n";
+  const std::string b_tail = "\nAssembly complete 2 Errors 1 Warnings\nHERE  \nGHOST \n";
+  ASSERT_GT(a.size(), a_tail.size());
+  ASSERT_GT(b.size(), b_tail.size());
+  EXPECT_EQ(a.substr(a.size() - a_tail.size()), a_tail);
+  EXPECT_EQ(b.substr(b.size() - b_tail.size()), b_tail);
+  const std::string header = page_header("NO$IDT  ", "Wed Mar 05 14:07:09 1997");
+  EXPECT_EQ(a.substr(0, header.size()), header);
+  EXPECT_EQ(b.substr(0, header.size()), header);
+  EXPECT_EQ(check_object_file(read("a.mpo")), std::vector<std::string>{});
+  EXPECT_EQ(check_object_file(read("b.mpo")), std::vector<std::string>{});
+}
+
+TEST_F(EndToEnd, NoObjectAndNoListing) {
+  write("t.asm", " BYTE 1\n DATA GHOST\n BYTE >1FF\n");
+  const Result r = run({"-o", "-l", "t"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, kBanner + "t.asm\nAssembly complete 1 Errors 1 Warnings\n");
+  EXPECT_EQ(r.out, std::string(18, ' ') + " DATA GHOST\n *********  Undefined symbol\n" +
+                       std::string(18, ' ') +
+                       " BYTE >1FF\n *********  WARNING - Value truncated\n");
+  EXPECT_EQ(listing_of_dir(), std::vector<std::string>{"t.asm"});
+}
+
+TEST_F(EndToEnd, CopyFiles) {
+  // On a file system that tells cases apart, the name as written is found too.
+  write("inc.asm", " BYTE 2\n");
+  write("t.asm", " BYTE 1\n COPY inc.asm\n");
+  Result r = run({"t"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, kBanner + "t.asm\n" + kClean);
+  EXPECT_EQ(object_code(read("t.mpo")), "01 02");
+  EXPECT_EQ(check_object_file(read("t.mpo")), std::vector<std::string>{});
+
+  write("t.asm", " BYTE 1\n COPY nope.asm\n");
+  r = run({"t"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, kBanner + "t.asm\nFile: NOPE.ASM\n" + kAbnormal);
+  EXPECT_EQ(r.out, " *********  Error in opening copy file\n");
+
+  fs::create_directory(path("sub"));
+  write("t.asm", " COPY sub\n");
+  r = run({"t"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, kBanner + "t.asm\nFile: SUB\n" + kAbnormal);
+  EXPECT_EQ(r.out, " *********  Error in opening copy file\n");
+}
+
+// Standard output and standard error keep their order when they go to one place.
+TEST_F(EndToEnd, MessagesInOrderOnOneTerminal) {
+  write("t.asm", " DATA GHOST\n COPY nope\n");
+  Result r = run({"-l", "t"}, kEpoch, true);
+  EXPECT_EQ(r.status, 1);
+  // The COPY file is missing in pass 1 already, before any line is printed.
+  EXPECT_EQ(r.out,
+            kBanner + "t.asm\nFile: NOPE\n *********  Error in opening copy file\n" + kAbnormal);
+  write("t.asm", " DATA GHOST\n");
+  r = run({"-l", "t", "t"}, kEpoch, true);
+  const std::string one = "t.asm\n" + std::string(18, ' ') +
+                          " DATA GHOST\n *********  Undefined symbol\n"
+                          "Assembly complete 1 Errors 0 Warnings\n";
+  EXPECT_EQ(r.out, kBanner + one + one);
+}
+
+TEST_F(EndToEnd, OutputFileThatCannotBeOpened) {
+  write("t.asm", " BYTE 1\n");
+  fs::create_directory(path("t.lst"));
+  const Result r = run({"t"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, kBanner + "KORA: Fatal error, can't open: t.lst\n" + kAbnormal);
+  EXPECT_EQ(read("t.mpo"), "");
+  EXPECT_EQ(listing_of_dir(), (std::vector<std::string>{"t.asm", "t.lst", "t.mpo"}));
+}
+
+TEST_F(EndToEnd, DirectoryAsTheSource) {
+  fs::create_directory(path("d.asm"));
+  for (const char* argument : {"d.asm", "d"}) {
+    const Result r = run({argument});
+    EXPECT_EQ(r.status, 1) << argument;
+    EXPECT_EQ(r.err, kBanner + "KORA: Fatal error, can't open: d.asm\n" + kAbnormal) << argument;
+    EXPECT_EQ(listing_of_dir(), std::vector<std::string>{"d.asm"}) << argument;
+  }
+}
+
+TEST_F(EndToEnd, OutputFileThatIsTheSource) {
+  write("prog.asm", " BYTE 1\n");
+  fs::create_symlink("prog.asm", path("prog.lst"));
+  Result r = run({"prog"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            kBanner + "KORA: Fatal error, output file is the source: prog.lst\n" + kAbnormal);
+  EXPECT_EQ(read("prog.asm"), " BYTE 1\n");
+  EXPECT_FALSE(exists("prog.mpo"));
+
+  write("x.mpo", " BYTE 1\n");
+  r = run({"x.mpo"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, kBanner + "KORA: Fatal error, output file is the source: x.mpo\n" + kAbnormal);
+  EXPECT_EQ(read("x.mpo"), " BYTE 1\n");
+  EXPECT_FALSE(exists("x.lst"));
+
+  // A hard link is the same file under another name.
+  fs::remove(path("prog.lst"));
+  fs::create_hard_link(path("prog.asm"), path("prog.mpo"));
+  r = run({"prog.asm"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            kBanner + "KORA: Fatal error, output file is the source: prog.mpo\n" + kAbnormal);
+  EXPECT_EQ(read("prog.asm"), " BYTE 1\n");
+}
+
+class FullDevice : public EndToEnd {
+ protected:
+  void SetUp() override {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    EndToEnd::SetUp();
+  }
+};
+
+TEST_F(FullDevice, ListingCannotBeWritten) {
+  write("t.asm", " BYTE 1,2,3\n");
+  fs::create_symlink("/dev/full", path("t.lst"));
+  const Result r = run({"t"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, kBanner + "t.asm\n" + kClean + kAbnormal);
+  EXPECT_EQ(r.out, " *********  Error writing to list file\n");
+  EXPECT_EQ(check_object_file(read("t.mpo")), std::vector<std::string>{});
+  EXPECT_EQ(read("t.mpo"),
+            "K0003NO$IDT  A0000B0102*037FA46F\n"
+            ":      NO$IDT    Mar05 97  14:07:09    KORA       VERSION PC 4.0\n");
+}
+
+TEST_F(FullDevice, ObjectFileCannotBeWritten) {
+  write("t.asm", " BYTE 1,2,3\n");
+  fs::create_symlink("/dev/full", path("t.mpo"));
+  const Result r = run({"t"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, kBanner + "t.asm\n" + kAbnormal);
+  EXPECT_EQ(r.out, " *********  Error writing to object file\n");
+  const std::string listing = read("t.lst");
+  EXPECT_NE(listing.find(" 0000 01 02 03     BYTE 1,2,3\n"), std::string::npos);
+  EXPECT_EQ(listing.find("Assembly complete"), std::string::npos);
+}
+
+// The failure shows in the middle of pass 2: the listing stays as far as it was written.
+TEST_F(FullDevice, FatalErrorInTheMiddleOfTheListing) {
+  std::string source;
+  for (int i = 0; i < 20000; ++i) source += " DATA >1234,>5678\n";
+  source += "LAST BYTE 9\n";
+  write("t.asm", source);
+  fs::create_symlink("/dev/full", path("t.mpo"));
+  const Result r = run({"t"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, kBanner + "t.asm\n" + kAbnormal);
+  EXPECT_EQ(r.out, " *********  Error writing to object file\n");
+  const std::string listing = read("t.lst");
+  EXPECT_NE(listing.find(" 0000 12 34 56 78  DATA >1234,>5678\n"), std::string::npos);
+  EXPECT_EQ(listing.find("LAST"), std::string::npos);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KORA_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORA_SANITIZED 1
+#endif
+#endif
+
+// A line longer than the memory there is: a clear error, not a crash.
+TEST_F(EndToEnd, LineLongerThanTheMemory) {
+#ifdef KORA_SANITIZED
+  GTEST_SKIP() << "the sanitizers need more address space than the limit allows";
+#endif
+  if (!fs::exists("/dev/zero")) GTEST_SKIP() << "no /dev/zero";
+  fs::create_symlink("/dev/zero", path("z.asm"));
+  const Result r = run({"z"}, kEpoch, false, rlim_t{1} << 30);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, kBanner + "z.asm\nKORA: Fatal error, can't read: z.asm\n" + kAbnormal);
+  EXPECT_EQ(r.out, "");
+}
+
+TEST_F(EndToEnd, SourceDateEpoch) {
+  write("t.asm", " IDT 'when'\n");
+  Result r = run({"t"}, "SOURCE_DATE_EPOCH=915148800");
+  EXPECT_EQ(r.status, 0);
+  const std::string header = page_header("when    ", "Fri Jan 01 00:00:00 1999");
+  EXPECT_EQ(read("t.lst").substr(0, header.size()), header);
+  const std::string mpo = read("t.mpo");
+  EXPECT_EQ(mpo.substr(mpo.find('\n') + 1),
+            ":      when      Jan01 99  00:00:00    KORA       VERSION PC 4.0\n");
+
+  // Anything but a non-negative decimal integer leaves the local time.
+  for (const char* env :
+       {"SOURCE_DATE_EPOCH=-1", "SOURCE_DATE_EPOCH=12x", "SOURCE_DATE_EPOCH=", ""}) {
+    r = run({"t"}, env);
+    EXPECT_EQ(r.status, 0) << env;
+    const std::string first_line = read("t.lst").substr(0, read("t.lst").find('\n'));
+    ASSERT_EQ(first_line.size(), 75u) << env;
+    EXPECT_GE(first_line.substr(71), "2025") << env << ": " << first_line;
+    EXPECT_EQ(first_line.substr(54, 1) + first_line.substr(58, 1) + first_line.substr(61, 1) +
+                  first_line.substr(64, 1) + first_line.substr(67, 1) + first_line.substr(70, 1),
+              "   :: ")
+        << env << ": " << first_line;
+  }
+}
+
+}  // namespace
+}  // namespace kora::testing

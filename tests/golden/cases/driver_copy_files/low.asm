@@ -1,0 +1,3 @@
+ BYTE >21
+ END
+ BYTE >22

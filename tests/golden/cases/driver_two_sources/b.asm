@@ -1,0 +1,3 @@
+ DATA START
+ BYTE >1FF
+ END
