@@ -91,9 +91,15 @@ std::uint16_t ExpressionEvaluator::parse_term(std::uint16_t& attr) {
     negate = true;
   }
   std::uint16_t value = 0;
-  if (scan.current_char == '(') {
+  if (scan.current_char == '(' && paren_depth_ >= kMaxParenDepth) {
+    // Deeper nesting than any real expression needs is a syntax error, so that no source
+    // can exhaust the stack.
+    value = reject_term(attr);
+  } else if (scan.current_char == '(') {
     scan.next_char();
+    ++paren_depth_;
     value = parse_expression(attr);
+    --paren_depth_;
     if (scan.current_char == ')') {
       scan.next_char();
     } else {
@@ -121,8 +127,14 @@ std::uint16_t ExpressionEvaluator::parse_primary(std::uint16_t& attr) {
   if (c == '>' || c == '#') return parse_number(16);
   if (c == '\'') return parse_char_constant();
   if (c == '?') return parse_number(2);
+  return reject_term(attr);
+}
+
+std::uint16_t ExpressionEvaluator::reject_term(std::uint16_t& attr) {
+  Scanner& scan = as_.scan;
   as_.diag.report_error(ERR_SYNTAX);
   while (scan.current_char != ',' && scan.current_char > ' ') scan.next_char();
+  attr = ATTR_ABSOLUTE;
   return 0;
 }
 

@@ -27,6 +27,8 @@ class ExpressionEvaluator {
   bool skip_to_term_end();
   static bool char_in_set(std::uint16_t c, const char* set);
 
+  static constexpr int kMaxParenDepth = 100;
+
   std::uint16_t expr_value = 0;
   std::uint16_t expr_attr = 0;
   std::uint16_t expr_attr_accum = 0;
@@ -34,7 +36,11 @@ class ExpressionEvaluator {
   std::uint16_t ref_index = 0;
 
  private:
+  // Code 19: the term and the rest of the operand up to a comma or blank are skipped.
+  std::uint16_t reject_term(std::uint16_t& attr);
+
   Assembler& as_;
+  int paren_depth_ = 0;
 };
 
 }  // namespace kora

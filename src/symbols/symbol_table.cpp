@@ -48,12 +48,12 @@ SymbolNode* SymbolTable::new_symbol_node(const char* name) {
 
 SymbolNode* SymbolTable::lookup_symbol(const char* name) {
   const Key key = key_of(name);
-  const auto found = index_.lower_bound(key);
-  if (found != index_.end() && found->first == key) {
-    last_symbol = found->second;
+  if (SymbolNode* known = hash_.find(key)) {
+    last_symbol = known;
     symbol_found = true;
     return symbol_root;
   }
+  const auto found = index_.lower_bound(key);
   SymbolNode* node = new_symbol_node(name);
   // A new name becomes a leaf under the deeper of its two in-order neighbours, which is
   // where an insertion walking down from the root would put it.
@@ -70,6 +70,7 @@ SymbolNode* SymbolTable::lookup_symbol(const char* name) {
   }
   try {
     index_.emplace_hint(found, key, node);
+    hash_.insert(key, node);
   } catch (const std::bad_alloc&) {
     as_.diag.report_error(ERR_TOO_MANY_SYMBOLS);
   }
@@ -194,6 +195,7 @@ NameKind SymbolTable::scan_name_operand(std::uint16_t& value, std::uint16_t& att
 }
 
 void SymbolTable::free_symbol_tree() {
+  hash_.clear();
   index_.clear();
   refs_.clear();
   nodes_.clear();

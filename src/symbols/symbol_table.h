@@ -7,6 +7,8 @@
 #include <deque>
 #include <map>
 
+#include "symbols/name_hash.h"
+
 namespace kora {
 
 class Assembler;
@@ -64,16 +66,18 @@ class SymbolTable {
   std::array<std::uint8_t, 256> symbol_char_table{};
 
  private:
-  using Key = std::uint64_t;
+  using Key = NameHash::Key;
   static Key key_of(const char* name);
   SymbolNode* new_symbol_node(const char* name);
   void record_reference(bool defining);
 
   Assembler& as_;
-  // Nodes live in chunks released together; the ordered index finds a name without
-  // walking the tree, whose shape follows only the order of first entry.
+  // Nodes live in chunks released together. The tree's shape follows only the order of
+  // first entry; a name is found through the hash, and the ordered index gives a new
+  // name its place and every walk its descending order, without walking the tree.
   std::deque<SymbolNode> nodes_;
   std::deque<RefNode> refs_;
+  NameHash hash_;
   std::map<Key, SymbolNode*> index_;
 };
 
