@@ -7,46 +7,12 @@
 
 #include "driver/assembler.h"
 #include "driver/memory_platform.h"
+#include "generated_sources.h"
 
 namespace {
 
-std::string label_name(long k) {
-  static constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  std::string name(6, 'L');
-  for (int i = 5; i >= 1; --i, k /= 36) name[static_cast<std::size_t>(i)] = kDigits[k % 36];
-  return name;
-}
-
-// Labels defined in ascending order make the symbol tree a chain: the worst case for
-// lookups that walk the tree.
-std::string sorted_labels_source(long labels) {
-  std::string source = " RORG 0\n";
-  for (long k = 0; k < labels; ++k) {
-    source += label_name(k) + "\tEQU " + std::to_string(k % 65536) + "\n";
-  }
-  for (long k = 0; k < labels; ++k) source += "\tDATA " + label_name(k) + "\n";
-  return source;
-}
-
-// A mix of one-, two- and three-byte instructions, jumps, calls and data, a label every
-// fourth line and a new origin every 200 lines.
-std::string statement_mix_source(long lines) {
-  static const char* const kPattern[] = {"NOP",        "MOV %18,A", "MOV %18,R4", "JNZ {b}",
-                                         "BR @{f}",    "INC A",     "JZ {b}",     "CALL @{b}",
-                                         "BYTE 1,2,3,4", "MOV R18,A"};
-  std::string source = " RORG 0\n";
-  for (long i = 0; i < lines; ++i) {
-    if (i != 0 && i % 200 == 0) source += " RORG 0\n";
-    const long k = i / 4;
-    std::string op = kPattern[i % 10];
-    const std::size_t back = op.find("{b}");
-    if (back != std::string::npos) op.replace(back, 3, label_name(k));
-    const std::size_t ahead = op.find("{f}");
-    if (ahead != std::string::npos) op.replace(ahead, 3, label_name(k));
-    source += (i % 4 == 0 ? label_name(k) : std::string()) + "\t" + op + "\n";
-  }
-  return source;
-}
+using kora::bench::sorted_labels_source;
+using kora::bench::statement_mix_source;
 
 void assemble(benchmark::State& state, const std::string& source,
               const std::vector<std::string>& args) {
@@ -75,6 +41,10 @@ void BM_StatementMix(benchmark::State& state) {
   assemble(state, source, {"b.asm"});
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_StatementMix)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatementMix)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -135,7 +135,13 @@ ObjectFile read_object_file(std::string_view text) {
     return file;
   }
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) check_record(lines[i], i + 1, file);
-  check_trailer(lines.back(), lines.size(), file);
+  if (lines.back().substr(0, 1) == ":") {
+    check_trailer(lines.back(), lines.size(), file);
+  } else {
+    // A file cut short: its last line is a record, whole or cut, and no trailer follows.
+    check_record(lines.back(), lines.size(), file);
+    file.problems.push_back({0, "the file ends without a trailer line"});
+  }
   if (file.fields.empty() || file.fields.front().tag != 'K') {
     file.problems.push_back({1, "the first field is not the program header"});
   }

@@ -60,4 +60,6 @@ MnemonicMatch lookup_mnemonic(const char* name) {
   return match;
 }
 
+std::span<const Mnemonic> mnemonic_entries() { return mnemonic_table; }
+
 }  // namespace kora

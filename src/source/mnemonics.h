@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace kora {
 
@@ -51,5 +52,8 @@ struct MnemonicMatch {
 
 // Looks up a six-character, space-padded, upper-case operation name.
 MnemonicMatch lookup_mnemonic(const char* name);
+
+// Every entry of the table, in its stored order.
+std::span<const Mnemonic> mnemonic_entries();
 
 }  // namespace kora

@@ -1,0 +1,46 @@
+// Linking the object file of a generated statement mix: time per source line should stay
+// flat as the module grows.
+#include <benchmark/benchmark.h>
+
+#include <sstream>
+#include <string>
+
+#include "driver/assembler.h"
+#include "driver/memory_platform.h"
+#include "generated_sources.h"
+#include "link/linker.h"
+#include "link/memory_file_access.h"
+
+namespace {
+
+std::string assembled_mix(long lines) {
+  kora::MemoryFileSystem files;
+  files.files["m.asm"] = kora::bench::statement_mix_source(lines);
+  std::string out;
+  std::string err;
+  {
+    kora::StringOutputStream out_stream(out);
+    kora::StringOutputStream err_stream(err);
+    kora::FixedClock clock(0);
+    kora::Platform platform{files, clock, out_stream, err_stream};
+    kora::run_assembler(platform, {"-l", "m.asm"});
+  }
+  return files.files["m.mpo"];
+}
+
+void BM_LinkStatementMix(benchmark::State& state) {
+  const std::string object = assembled_mix(state.range(0));
+  for (auto _ : state) {
+    kora::link::MemoryFileAccess files;
+    files.files["m.mpo"] = object;
+    std::ostringstream out;
+    std::ostringstream err;
+    // The mix restarts its section every 200 lines, so later bytes overwrite earlier ones.
+    benchmark::DoNotOptimize(
+        kora::link::run_linker({"--allow-overlap", "-o", "m.bin", "m.mpo"}, files, out, err));
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_LinkStatementMix)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

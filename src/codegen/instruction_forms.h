@@ -1,0 +1,223 @@
+// The operand forms of the eight instruction formats, as data: for each form, the operands
+// it is written with and how its opcode follows from the mnemonic's code byte; the bytes
+// behind the opcode follow from the operands. Within a format the forms stand in the order
+// in which the encoder tests the operand modes, so the first form that accepts the modes of
+// an instruction's operands is its encoding; a decoder reads the same table backwards.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "codegen/encoder.h"
+
+namespace kora {
+
+// How an operand is written and what it adds to the instruction's bytes.
+enum OperandKind : std::uint8_t {
+  OPERAND_NONE,
+  OPERAND_A,                       // the register A, written A; no byte
+  OPERAND_B,                       // the register B, written B; no byte
+  OPERAND_STATUS,                  // the status register, written ST; no byte
+  OPERAND_REGISTER,                // A, B or R n; the byte n
+  OPERAND_ANY_REGISTER,            // A, B, R n or P n; the byte n (of P n, its low 8 bits)
+  OPERAND_PERIPHERAL,              // P n; the byte n
+  OPERAND_IMMEDIATE,               // %value; one byte
+  OPERAND_IMMEDIATE_WORD,          // %value; a 16-bit word, relocated like a DATA word
+  OPERAND_INDEXED_IMMEDIATE_WORD,  // %value(B); a 16-bit word
+  OPERAND_DIRECT,                  // @address; a 16-bit word
+  OPERAND_INDEXED,                 // @address(B); a 16-bit word
+  OPERAND_INDIRECT,                // *R n; the byte n
+  OPERAND_TRAP_NUMBER,             // 0 to TRAP_NUMBER_LIMIT, carried by the opcode
+  OPERAND_TARGET,                  // a jump target; one displacement byte
+};
+
+// How a form's opcode follows from the code byte of the mnemonic table.
+enum OpcodeRule : std::uint8_t {
+  OPCODE_OFFSET,      // the code byte plus the form's opcode
+  OPCODE_FIXED,       // the form's opcode itself
+  OPCODE_COUNT_DOWN,  // the code byte minus the trap number
+};
+
+inline constexpr std::uint16_t TRAP_NUMBER_LIMIT = 23;
+
+// Code bytes of the mnemonics that have forms of their own or take a jump target.
+inline constexpr std::uint8_t CODE_MOV = 0x12;
+inline constexpr std::uint8_t CODE_BTJO = 0x16;
+inline constexpr std::uint8_t CODE_BTJZ = 0x17;
+inline constexpr std::uint8_t CODE_MOVP = 0x82;
+inline constexpr std::uint8_t CODE_BTJOP = 0x86;
+inline constexpr std::uint8_t CODE_BTJZP = 0x87;
+inline constexpr std::uint8_t CODE_PUSH = 0xB8;
+inline constexpr std::uint8_t CODE_POP = 0xB9;
+inline constexpr std::uint8_t CODE_DJNZ = 0xBA;
+
+// The form belongs to every mnemonic of its format.
+inline constexpr std::uint16_t EVERY_CODE = 0x100;
+
+struct InstructionForm {
+  std::uint8_t format;      // 1 to 8
+  std::uint16_t only_code;  // EVERY_CODE, or the code byte of the one mnemonic it belongs to
+  OpcodeRule rule;
+  std::uint8_t opcode;  // the offset or the fixed opcode
+  OperandKind first;    // the operand written first (the source), or OPERAND_NONE
+  OperandKind second;   // the operand written second (the destination), or OPERAND_NONE
+};
+
+// Every form of every format; within a format in the order of the encoder's tests.
+inline constexpr auto instruction_forms = std::to_array<InstructionForm>({
+    // 1: the code byte is the instruction.
+    {1, EVERY_CODE, OPCODE_OFFSET, 0x00, OPERAND_NONE, OPERAND_NONE},
+    // 2: one register; PUSH ST and POP ST have opcodes of their own.
+    {2, CODE_PUSH, OPCODE_FIXED, 0x0E, OPERAND_STATUS, OPERAND_NONE},
+    {2, CODE_POP, OPCODE_FIXED, 0x08, OPERAND_STATUS, OPERAND_NONE},
+    {2, EVERY_CODE, OPCODE_OFFSET, 0x00, OPERAND_A, OPERAND_NONE},
+    {2, EVERY_CODE, OPCODE_OFFSET, 0x10, OPERAND_B, OPERAND_NONE},
+    {2, EVERY_CODE, OPCODE_OFFSET, 0x20, OPERAND_REGISTER, OPERAND_NONE},
+    // 3: a jump target.
+    {3, EVERY_CODE, OPCODE_OFFSET, 0x00, OPERAND_TARGET, OPERAND_NONE},
+    // 4: extended addressing.
+    {4, EVERY_CODE, OPCODE_OFFSET, 0x00, OPERAND_DIRECT, OPERAND_NONE},
+    {4, EVERY_CODE, OPCODE_OFFSET, 0x20, OPERAND_INDEXED, OPERAND_NONE},
+    {4, EVERY_CODE, OPCODE_OFFSET, 0x10, OPERAND_INDIRECT, OPERAND_NONE},
+    // 5: two operands, by destination A, B, R d (R0 and R1 are A and B).
+    {5, EVERY_CODE, OPCODE_OFFSET, 0x10, OPERAND_IMMEDIATE, OPERAND_A},
+    {5, EVERY_CODE, OPCODE_OFFSET, 0x50, OPERAND_B, OPERAND_A},
+    {5, EVERY_CODE, OPCODE_OFFSET, 0x00, OPERAND_REGISTER, OPERAND_A},
+    {5, EVERY_CODE, OPCODE_OFFSET, 0x40, OPERAND_IMMEDIATE, OPERAND_B},
+    {5, CODE_MOV, OPCODE_FIXED, 0xC0, OPERAND_A, OPERAND_B},
+    {5, EVERY_CODE, OPCODE_OFFSET, 0x20, OPERAND_REGISTER, OPERAND_B},
+    {5, EVERY_CODE, OPCODE_OFFSET, 0x60, OPERAND_IMMEDIATE, OPERAND_REGISTER},
+    {5, CODE_MOV, OPCODE_FIXED, 0xD0, OPERAND_A, OPERAND_REGISTER},
+    {5, CODE_MOV, OPCODE_FIXED, 0xD1, OPERAND_B, OPERAND_REGISTER},
+    {5, EVERY_CODE, OPCODE_OFFSET, 0x30, OPERAND_REGISTER, OPERAND_REGISTER},
+    // 6: MOVD, with fixed opcodes.
+    {6, EVERY_CODE, OPCODE_FIXED, 0x88, OPERAND_IMMEDIATE_WORD, OPERAND_ANY_REGISTER},
+    {6, EVERY_CODE, OPCODE_FIXED, 0xA8, OPERAND_INDEXED_IMMEDIATE_WORD, OPERAND_ANY_REGISTER},
+    {6, EVERY_CODE, OPCODE_FIXED, 0x98, OPERAND_REGISTER, OPERAND_ANY_REGISTER},
+    // 7: peripheral registers; only MOVP reads one.
+    {7, CODE_MOVP, OPCODE_FIXED, 0x80, OPERAND_PERIPHERAL, OPERAND_A},
+    {7, CODE_MOVP, OPCODE_FIXED, 0x91, OPERAND_PERIPHERAL, OPERAND_B},
+    {7, EVERY_CODE, OPCODE_OFFSET, 0x20, OPERAND_IMMEDIATE, OPERAND_PERIPHERAL},
+    {7, EVERY_CODE, OPCODE_OFFSET, 0x00, OPERAND_A, OPERAND_PERIPHERAL},
+    {7, EVERY_CODE, OPCODE_OFFSET, 0x10, OPERAND_B, OPERAND_PERIPHERAL},
+    // 8: TRAP n is the code byte minus n.
+    {8, EVERY_CODE, OPCODE_COUNT_DOWN, 0x00, OPERAND_TRAP_NUMBER, OPERAND_NONE},
+});
+
+// The mnemonics whose operands are followed by a jump target (format, code byte).
+struct JumpTargetMnemonic {
+  std::uint8_t format;
+  std::uint8_t code;
+};
+inline constexpr auto jump_target_mnemonics = std::to_array<JumpTargetMnemonic>({
+    {2, CODE_DJNZ},
+    {5, CODE_BTJO},
+    {5, CODE_BTJZ},
+    {7, CODE_BTJOP},
+    {7, CODE_BTJZP},
+});
+
+// Mode bits of the operands that the encoder tells apart by their syntax (a prefix, a
+// suffix, a name) rather than by classifying a value; above the classification bits.
+inline constexpr std::uint16_t MODE_STATUS = 0x0100;
+inline constexpr std::uint16_t MODE_IMMEDIATE_WORD = 0x0200;
+inline constexpr std::uint16_t MODE_INDEXED_IMMEDIATE_WORD = 0x0400;
+inline constexpr std::uint16_t MODE_DIRECT = 0x0800;
+inline constexpr std::uint16_t MODE_INDEXED = 0x1000;
+inline constexpr std::uint16_t MODE_INDIRECT = 0x2000;
+inline constexpr std::uint16_t MODE_TRAP_NUMBER = 0x4000;
+inline constexpr std::uint16_t MODE_TARGET = 0x8000;
+
+// The modes of which an operand of the kind needs one; 0 for OPERAND_NONE, which takes any.
+constexpr std::uint16_t accepted_modes(OperandKind kind) {
+  switch (kind) {
+    case OPERAND_NONE: return 0;
+    case OPERAND_A: return MODE_A;
+    case OPERAND_B: return MODE_B;
+    case OPERAND_STATUS: return MODE_STATUS;
+    case OPERAND_REGISTER: return MODE_REGISTER;
+    case OPERAND_ANY_REGISTER: return MODE_REGISTER | MODE_PERIPHERAL;
+    case OPERAND_PERIPHERAL: return MODE_PERIPHERAL;
+    case OPERAND_IMMEDIATE: return MODE_IMMEDIATE;
+    case OPERAND_IMMEDIATE_WORD: return MODE_IMMEDIATE_WORD;
+    case OPERAND_INDEXED_IMMEDIATE_WORD: return MODE_INDEXED_IMMEDIATE_WORD;
+    case OPERAND_DIRECT: return MODE_DIRECT;
+    case OPERAND_INDEXED: return MODE_INDEXED;
+    case OPERAND_INDIRECT: return MODE_INDIRECT;
+    case OPERAND_TRAP_NUMBER: return MODE_TRAP_NUMBER;
+    case OPERAND_TARGET: return MODE_TARGET;
+  }
+  return 0;
+}
+
+// The modes that classifying a register number gives: A is R0, B is R1.
+constexpr std::uint16_t register_modes(std::uint8_t number) {
+  return static_cast<std::uint16_t>(MODE_REGISTER | (number == 0 ? MODE_A : 0) |
+                                    (number == 1 ? MODE_B : 0));
+}
+
+// Bytes an operand of the kind adds behind the opcode.
+constexpr int operand_bytes(OperandKind kind) {
+  switch (kind) {
+    case OPERAND_REGISTER:
+    case OPERAND_ANY_REGISTER:
+    case OPERAND_PERIPHERAL:
+    case OPERAND_IMMEDIATE:
+    case OPERAND_INDIRECT:
+    case OPERAND_TARGET: return 1;
+    case OPERAND_IMMEDIATE_WORD:
+    case OPERAND_INDEXED_IMMEDIATE_WORD:
+    case OPERAND_DIRECT:
+    case OPERAND_INDEXED: return 2;
+    default: return 0;
+  }
+}
+
+constexpr bool takes_jump_target(std::uint8_t format, std::uint8_t code) {
+  for (const JumpTargetMnemonic& m : jump_target_mnemonics) {
+    if (m.format == format && m.code == code) return true;
+  }
+  return false;
+}
+
+constexpr bool form_belongs_to(const InstructionForm& form, std::uint8_t format,
+                               std::uint8_t code) {
+  return form.format == format && (form.only_code == EVERY_CODE || form.only_code == code);
+}
+
+constexpr bool operand_accepts(OperandKind kind, std::uint16_t modes) {
+  return kind == OPERAND_NONE || (modes & accepted_modes(kind)) != 0;
+}
+
+// The form that encodes an instruction of the mnemonic (format, code byte) whose operands
+// have these modes: the first of its format that accepts both; null when none does.
+constexpr const InstructionForm* select_form(std::uint8_t format, std::uint8_t code,
+                                             std::uint16_t first_modes,
+                                             std::uint16_t second_modes) {
+  for (const InstructionForm& form : instruction_forms) {
+    if (form_belongs_to(form, format, code) && operand_accepts(form.first, first_modes) &&
+        operand_accepts(form.second, second_modes)) {
+      return &form;
+    }
+  }
+  return nullptr;
+}
+
+// The opcode of the form for the mnemonic's code byte (and trap number, for TRAP).
+constexpr std::uint8_t form_opcode(const InstructionForm& form, std::uint8_t code,
+                                   std::uint8_t trap_number = 0) {
+  switch (form.rule) {
+    case OPCODE_OFFSET: return static_cast<std::uint8_t>(code + form.opcode);
+    case OPCODE_FIXED: return form.opcode;
+    case OPCODE_COUNT_DOWN: return static_cast<std::uint8_t>(code - trap_number);
+  }
+  return form.opcode;
+}
+
+// Bytes of an instruction in this form, opcode and jump target included.
+constexpr int form_length(const InstructionForm& form, std::uint8_t code) {
+  return 1 + operand_bytes(form.first) + operand_bytes(form.second) +
+         (takes_jump_target(form.format, code) ? 1 : 0);
+}
+
+}  // namespace kora

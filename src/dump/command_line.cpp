@@ -1,0 +1,114 @@
+#include "dump/command_line.h"
+
+#include <memory>
+#include <optional>
+
+#include "dump/check.h"
+#include "dump/disassembler.h"
+#include "dump/dump.h"
+#include "objfile/module.h"
+
+namespace kora::dump {
+namespace {
+
+constexpr int kStatusProblem = 1;
+constexpr int kStatusUsage = 2;
+
+constexpr const char* kUsage =
+    "Usage: kora-dump [--check | --disassemble] FILE...\n"
+    "  (no option)        show each object file's module: header, references,\n"
+    "                     definitions, contents, trailer and a summary\n"
+    "  -c, --check        verify every record; one line per problem, silent when sound\n"
+    "  -d, --disassemble  write the module's code as source lines (one FILE only)\n"
+    "  -h, --help         show this text\n";
+
+enum class Mode { Dump, Check, Disassemble };
+
+std::optional<std::string> read_file(FileSystem& files, const std::string& name) {
+  std::unique_ptr<InputStream> in = files.open_read(name);
+  if (!in) return std::nullopt;
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    const long n = in->read(buffer, sizeof buffer);
+    if (n < 0) return std::nullopt;
+    if (n == 0) return text;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+// Lines of the file before its trailer line.
+std::size_t record_count(const std::string& text) {
+  std::size_t lines = 0;
+  for (std::size_t start = 0; start < text.size(); ++lines) {
+    const std::size_t end = text.find('\n', start);
+    start = end == std::string::npos ? text.size() : end + 1;
+  }
+  return lines > 0 ? lines - 1 : 0;
+}
+
+int usage_error(OutputStream& err, const std::string& message) {
+  err.write("kora-dump: " + message + "\n" + kUsage);
+  return kStatusUsage;
+}
+
+}  // namespace
+
+int run_dump(FileSystem& files, OutputStream& out, OutputStream& err,
+             const std::vector<std::string>& args) {
+  Mode mode = Mode::Dump;
+  bool mode_given = false;
+  std::vector<std::string> names;
+  bool options_ended = false;
+  for (const std::string& arg : args) {
+    if (options_ended || arg.empty() || arg[0] != '-' || arg == "-") {
+      names.push_back(arg);
+    } else if (arg == "--") {
+      options_ended = true;
+    } else if (arg == "-h" || arg == "--help") {
+      out.write(kUsage);
+      return 0;
+    } else if (arg == "-c" || arg == "--check" || arg == "-d" || arg == "--disassemble") {
+      const Mode chosen = arg == "-c" || arg == "--check" ? Mode::Check : Mode::Disassemble;
+      if (mode_given && chosen != mode) {
+        return usage_error(err, "--check and --disassemble exclude each other");
+      }
+      mode = chosen;
+      mode_given = true;
+    } else {
+      return usage_error(err, "unknown option '" + arg + "'");
+    }
+  }
+  if (names.empty()) return usage_error(err, "no object file named");
+  if (mode == Mode::Disassemble && names.size() > 1) {
+    return usage_error(err, "--disassemble takes one object file");
+  }
+
+  int status = 0;
+  bool first_dump = true;
+  for (const std::string& name : names) {
+    const std::optional<std::string> text = read_file(files, name);
+    if (!text) {
+      err.write("kora-dump: " + name + ": error: cannot read the file\n");
+      status = kStatusProblem;
+      continue;
+    }
+    const objfile::ObjectFile file = objfile::read_object_file(*text);
+    const std::vector<objfile::Problem> problems = object_file_problems(file);
+    if (!problems.empty()) {
+      for (const objfile::Problem& problem : problems) err.write(problem_line(name, problem));
+      status = kStatusProblem;
+      continue;
+    }
+    if (mode == Mode::Dump) {
+      if (!first_dump) out.write("\n");
+      out.write(dump_object_file(name, file, record_count(*text)));
+      first_dump = false;
+    } else if (mode == Mode::Disassemble) {
+      out.write(disassemble(name, objfile::interpret(file)));
+    }
+  }
+  return status;
+}
+
+}  // namespace kora::dump

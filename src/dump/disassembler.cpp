@@ -1,0 +1,312 @@
+#include "dump/disassembler.h"
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include "dump/decode_table.h"
+#include "dump/hex_text.h"
+
+namespace kora::dump {
+namespace {
+
+constexpr std::size_t kOperationColumn = 7;  // counted from 0
+constexpr std::size_t kOperandColumn = 12;
+constexpr std::size_t kCommentColumn = 32;
+
+// "+>12", "->0100" or "" for 0: an offset modulo 65536, negative from 0x8000 on.
+std::string signed_offset(std::uint16_t offset) {
+  if (offset == 0) return "";
+  if (offset < 0x8000) return "+>" + hex_short(offset);
+  return "->" + hex_short(static_cast<std::uint16_t>(0x10000 - offset));
+}
+
+std::string register_text(std::uint8_t number) {
+  if (number == 0) return "A";
+  if (number == 1) return "B";
+  return "R" + std::to_string(number);
+}
+
+// A word of the line whose first byte is at line_offset: absolute as a number, relocatable
+// relative to $ (the line's address) or, in an absolute segment, to the relocatable base,
+// external as the external's name and offset.
+std::string word_text(const Segment& segment, std::size_t line_offset, std::size_t offset,
+                      const Naming& naming) {
+  const std::uint16_t value =
+      static_cast<std::uint16_t>(segment.bytes[offset] << 8 | segment.bytes[offset + 1]);
+  const RelocatedWord* word = segment.word_at(offset);
+  if (word == nullptr) return ">" + hex_word(value);
+  if (word->external) {
+    return reference_name(*naming.module, word->reference) + signed_offset(word->value);
+  }
+  if (segment.absolute) return naming.base + signed_offset(value);
+  return "$" + signed_offset(static_cast<std::uint16_t>(value - segment.address(line_offset)));
+}
+
+// A jump target, from the displacement behind an instruction of `length` bytes.
+std::string target_text(const Segment& segment, std::size_t line_offset, int length,
+                        std::uint8_t displacement) {
+  const int distance = length + static_cast<std::int8_t>(displacement);
+  if (segment.absolute) {
+    return ">" + hex_word(static_cast<std::uint16_t>(segment.address(line_offset) + distance));
+  }
+  return "$" + signed_offset(static_cast<std::uint16_t>(distance));
+}
+
+struct DecodedOperand {
+  std::uint16_t modes = 0;
+  std::string text;
+};
+
+}  // namespace
+
+std::optional<SourceLine> decode_instruction(const Segment& segment, std::size_t offset,
+                                             const Naming& naming) {
+  if (segment.relocated(offset)) return std::nullopt;
+  const Decoding& decoding = DecodeTable::instance()[segment.bytes[offset]];
+  if (decoding.mnemonic == nullptr) return std::nullopt;
+  const Mnemonic& mnemonic = *decoding.mnemonic;
+  const InstructionForm& form = *decoding.form;
+  const int length = decoding.length();
+  if (offset + static_cast<std::size_t>(length) > segment.bytes.size()) return std::nullopt;
+
+  std::size_t at = offset + 1;
+  // Reads the operand's bytes at `at`; false when a relocated word lies where the kind has
+  // none, or is cut by the operand.
+  auto decode = [&](OperandKind kind, DecodedOperand& operand) {
+    const int bytes = operand_bytes(kind);
+    if (bytes == 2) {
+      if (segment.word_at(at) == nullptr && (segment.relocated(at) || segment.relocated(at + 1))) {
+        return false;
+      }
+    } else if (bytes == 1 && segment.relocated(at)) {
+      return false;
+    }
+    const std::uint8_t byte = bytes > 0 ? segment.bytes[at] : 0;
+    operand.modes = accepted_modes(kind);
+    switch (kind) {
+      case OPERAND_NONE: break;
+      case OPERAND_A:
+        operand.modes = register_modes(0);
+        operand.text = "A";
+        break;
+      case OPERAND_B:
+        operand.modes = register_modes(1);
+        operand.text = "B";
+        break;
+      case OPERAND_STATUS: operand.text = "ST"; break;
+      case OPERAND_REGISTER:
+      case OPERAND_ANY_REGISTER:
+        operand.modes = register_modes(byte);
+        operand.text = register_text(byte);
+        break;
+      case OPERAND_PERIPHERAL: operand.text = "P" + std::to_string(byte); break;
+      case OPERAND_IMMEDIATE: operand.text = "%>" + hex_byte(byte); break;
+      case OPERAND_IMMEDIATE_WORD:
+        operand.text = "%" + word_text(segment, offset, at, naming);
+        break;
+      case OPERAND_INDEXED_IMMEDIATE_WORD:
+        operand.text = "%" + word_text(segment, offset, at, naming) + "(B)";
+        break;
+      case OPERAND_DIRECT: operand.text = "@" + word_text(segment, offset, at, naming); break;
+      case OPERAND_INDEXED:
+        operand.text = "@" + word_text(segment, offset, at, naming) + "(B)";
+        break;
+      case OPERAND_INDIRECT: operand.text = "*R" + std::to_string(byte); break;
+      case OPERAND_TRAP_NUMBER: operand.text = std::to_string(decoding.trap_number); break;
+      case OPERAND_TARGET: operand.text = target_text(segment, offset, length, byte); break;
+    }
+    at += static_cast<std::size_t>(bytes);
+    return true;
+  };
+
+  DecodedOperand first, second, target;
+  if (!decode(form.first, first) || !decode(form.second, second)) return std::nullopt;
+  const bool jumps = takes_jump_target(mnemonic.format, mnemonic.code);
+  if (jumps && !decode(OPERAND_TARGET, target)) return std::nullopt;
+  // Bytes the encoder would write otherwise for these operands (12 01 is MOV B,A, which it
+  // writes as 62) do not assemble back to themselves.
+  if (select_form(mnemonic.format, mnemonic.code, first.modes, second.modes) != &form) {
+    return std::nullopt;
+  }
+  SourceLine line{static_cast<std::size_t>(length), mnemonic_name(mnemonic), first.text};
+  for (const DecodedOperand* operand : {&second, &target}) {
+    if (!operand->text.empty()) line.operands += "," + operand->text;
+  }
+  return line;
+}
+
+SourceLine disassemble_line(const Segment& segment, std::size_t offset, const Naming& naming) {
+  if (std::optional<SourceLine> instruction = decode_instruction(segment, offset, naming)) {
+    return *instruction;
+  }
+  if (segment.word_at(offset) != nullptr) {
+    return {2, "DATA", word_text(segment, offset, offset, naming)};
+  }
+  return {1, "BYTE", ">" + hex_byte(segment.bytes[offset])};
+}
+
+namespace {
+
+std::string statement(const std::string& label, const std::string& operation,
+                      const std::string& operands, const std::string& comment = "") {
+  std::string text = label;
+  auto pad_to = [&text](std::size_t column) {
+    text.append(text.size() < column ? column - text.size() : 1, ' ');
+  };
+  if (!operation.empty()) {
+    pad_to(kOperationColumn);
+    text += operation;
+  }
+  if (!operands.empty()) {
+    pad_to(kOperandColumn);
+    text += operands;
+  }
+  if (!comment.empty()) {
+    pad_to(kCommentColumn);
+    text += comment;
+  }
+  return text + "\n";
+}
+
+std::string quoted(const std::string& text) {
+  std::string result = "'";
+  for (const char c : text) {
+    result += c;
+    if (c == '\'') result += '\'';
+  }
+  return result + "'";
+}
+
+// The identifier as IDT wrote it: the trailer keeps its case, the header upper-cases it.
+std::string identifier_of(const objfile::Module& module) {
+  std::string id = module.trailer.program_id;
+  std::string upper = id;
+  std::transform(upper.begin(), upper.end(), upper.begin(),
+                 [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
+  if (upper != module.identifier) id = module.identifier;
+  id.erase(id.find_last_not_of(' ') + 1);
+  return id;
+}
+
+// A name for the relocatable base that no name of the module takes.
+std::string free_base_name(const objfile::Module& module) {
+  std::set<std::string> taken(module.references.begin(), module.references.end());
+  for (const objfile::Definition& definition : module.definitions) taken.insert(definition.name);
+  std::string name = "$BASE";
+  for (int n = 0; taken.count(name) != 0; ++n) name = "$BASE" + std::to_string(n);
+  return name;
+}
+
+struct Line {
+  std::size_t offset = 0;
+  SourceLine source;
+  std::vector<std::string> labels;
+};
+
+struct SegmentLines {
+  const Segment* segment = nullptr;
+  std::vector<Line> lines;
+};
+
+std::string comment_of(const Segment& segment, const Line& line) {
+  std::string comment = hex_word(segment.address(line.offset));
+  for (std::size_t i = 0; i < line.source.size; ++i) {
+    comment += " " + hex_byte(segment.bytes[line.offset + i]);
+  }
+  return comment;
+}
+
+// The relocatable section's size after the origins and the data of these segments, as the
+// assembler records it: at each origin and at the end of the source.
+std::uint16_t relocatable_size_of(const std::vector<SegmentLines>& segments) {
+  std::uint16_t high_water = 0;
+  std::uint16_t location = 0;
+  bool absolute = false;
+  for (const SegmentLines& lines : segments) {
+    if (!absolute) high_water = std::max(high_water, location);
+    absolute = lines.segment->absolute;
+    location = static_cast<std::uint16_t>(lines.segment->start + lines.segment->bytes.size());
+  }
+  if (!absolute) high_water = std::max(high_water, location);
+  return high_water;
+}
+
+}  // namespace
+
+std::string disassemble(const std::string& file_name, const objfile::Module& module) {
+  const std::vector<Segment> segments = build_segments(module);
+  Naming naming{&module, ""};
+  for (const Segment& segment : segments) {
+    if (!segment.absolute) continue;
+    for (const RelocatedWord& word : segment.words) {
+      if (!word.external) naming.base = free_base_name(module);
+    }
+  }
+
+  std::vector<SegmentLines> decoded;
+  for (const Segment& segment : segments) {
+    if (segment.bytes.empty()) continue;
+    SegmentLines lines{&segment, {}};
+    for (std::size_t offset = 0; offset < segment.bytes.size();) {
+      Line line{offset, disassemble_line(segment, offset, naming), {}};
+      offset += line.source.size;
+      lines.lines.push_back(std::move(line));
+    }
+    decoded.push_back(std::move(lines));
+  }
+
+  // A definition labels the first line of its section at its address; one that no line
+  // starts at is given its value by EQU.
+  std::vector<const objfile::Definition*> equated;
+  for (const objfile::Definition& definition : module.definitions) {
+    Line* home = nullptr;
+    for (SegmentLines& lines : decoded) {
+      if (lines.segment->absolute != definition.absolute) continue;
+      for (Line& line : lines.lines) {
+        if (lines.segment->address(line.offset) == definition.value) {
+          home = &line;
+          break;
+        }
+      }
+      if (home != nullptr) break;
+    }
+    if (home != nullptr) {
+      home->labels.push_back(definition.name);
+    } else {
+      equated.push_back(&definition);
+    }
+  }
+
+  std::string text = "* " + file_name + " disassembled\n";
+  const std::string id = identifier_of(module);
+  if (id != "NO$IDT") text += statement("", "IDT", quoted(id));
+  for (const std::string& name : module.references) text += statement("", "REF", name);
+  for (const objfile::Definition& definition : module.definitions) {
+    text += statement("", definition.secondary ? "SDEF" : "DEF", definition.name);
+  }
+  // Before the first origin, $ is relocatable 0.
+  for (const objfile::Definition* definition : equated) {
+    const std::string value = definition->absolute ? ">" + hex_word(definition->value)
+                                                   : "$" + signed_offset(definition->value);
+    text += statement(definition->name, "EQU", value);
+  }
+  if (!naming.base.empty()) text += statement(naming.base, "", "");
+
+  for (const SegmentLines& lines : decoded) {
+    const Segment& segment = *lines.segment;
+    text += statement("", segment.absolute ? "AORG" : "RORG", ">" + hex_word(segment.start));
+    for (const Line& line : lines.lines) {
+      for (const std::string& label : line.labels) text += statement(label, "", "");
+      text += statement("", line.source.operation, line.source.operands, comment_of(segment, line));
+    }
+  }
+  // Reserved space at the end of the relocatable section still counts in its size.
+  if (module.relocatable_size > relocatable_size_of(decoded)) {
+    text += statement("", "RORG", ">" + hex_word(module.relocatable_size));
+  }
+  text += statement("", "END", "");
+  return text;
+}
+
+}  // namespace kora::dump

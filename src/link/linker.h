@@ -1,0 +1,18 @@
+// One run of the linker: command line, modules, placement, symbols, image, outputs.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "link/file_access.h"
+
+namespace kora::link {
+
+// Links the modules the arguments name and writes the image (and the map) through files;
+// messages go to err, help and version texts to out. Returns 0 when the image was written,
+// 1 otherwise, and then no output file has been created or replaced.
+int run_linker(const std::vector<std::string>& args, FileAccess& files, std::ostream& out,
+               std::ostream& err);
+
+}  // namespace kora::link

@@ -1,0 +1,170 @@
+#include "link/options.h"
+
+namespace kora::link {
+namespace {
+
+int digit_value(char c, unsigned radix) {
+  int value = -1;
+  if (c >= '0' && c <= '9') value = c - '0';
+  if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
+  return value >= 0 && static_cast<unsigned>(value) < radix ? value : -1;
+}
+
+// The options that take a value, by every name they go by.
+enum class Valued { None, Output, Format, Base, Fill, Map };
+
+Valued valued_option(std::string_view name) {
+  if (name == "-o" || name == "--output") return Valued::Output;
+  if (name == "--format") return Valued::Format;
+  if (name == "--base") return Valued::Base;
+  if (name == "--fill") return Valued::Fill;
+  if (name == "--map") return Valued::Map;
+  return Valued::None;
+}
+
+std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+}  // namespace
+
+std::optional<unsigned> parse_number(std::string_view text, unsigned max) {
+  unsigned radix = 10;
+  if (text.substr(0, 1) == ">") {
+    radix = 16;
+    text.remove_prefix(1);
+  } else if (text.substr(0, 2) == "0x" || text.substr(0, 2) == "0X") {
+    radix = 16;
+    text.remove_prefix(2);
+  }
+  if (text.empty()) return std::nullopt;
+  unsigned value = 0;
+  for (const char c : text) {
+    const int digit = digit_value(c, radix);
+    if (digit < 0) return std::nullopt;
+    value = value * radix + static_cast<unsigned>(digit);
+    if (value > max) return std::nullopt;
+  }
+  return value;
+}
+
+CommandLine parse_command_line(const std::vector<std::string>& args) {
+  CommandLine result;
+  LinkOptions& options = result.options;
+  std::optional<OutputFormat> format;
+  auto fail = [&result](std::string message) {
+    if (result.error.empty()) result.error = std::move(message);
+  };
+
+  bool only_inputs = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (only_inputs || arg.empty() || arg[0] != '-') {
+      options.inputs.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      only_inputs = true;
+      continue;
+    }
+    const std::size_t equals = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
+    const std::string name = arg.substr(0, equals);
+    if (name == "-h" || name == "--help" || name == "--version" || name == "--allow-overlap") {
+      if (equals != std::string::npos) {
+        fail("option " + quoted(name) + " takes no value");
+      } else if (name == "--version") {
+        options.version = true;
+      } else if (name == "--allow-overlap") {
+        options.allow_overlap = true;
+      } else {
+        options.help = true;
+      }
+      continue;
+    }
+    const Valued kind = valued_option(name);
+    if (kind == Valued::None) {
+      fail("unknown option " + quoted(arg));
+      continue;
+    }
+    std::string value;
+    if (equals != std::string::npos) {
+      value = arg.substr(equals + 1);
+    } else if (i + 1 < args.size()) {
+      value = args[++i];
+    } else {
+      fail("option " + quoted(name) + " needs a value");
+      continue;
+    }
+    switch (kind) {
+      case Valued::Output: options.output = value; break;
+      case Valued::Map: options.map = value; break;
+      case Valued::Format:
+        format = format_named(value);
+        if (!format) fail("unknown format " + quoted(value) + "; use ihex, srec or bin");
+        break;
+      case Valued::Base:
+        if (const auto base = parse_number(value, 0xFFFF)) {
+          options.base = static_cast<std::uint16_t>(*base);
+        } else {
+          fail("invalid address " + quoted(value) +
+               " for --base; give 0 to FFFF as >F000, 0xF000 or decimal");
+        }
+        break;
+      case Valued::Fill:
+        if (const auto fill = parse_number(value, 0xFF)) {
+          options.fill = static_cast<std::uint8_t>(*fill);
+        } else {
+          fail("invalid byte " + quoted(value) +
+               " for --fill; give 0 to FF as >FF, 0xFF or decimal");
+        }
+        break;
+      case Valued::None: break;
+    }
+  }
+  if (options.help || options.version) {
+    result.error.clear();
+    return result;
+  }
+  if (!result.error.empty()) return result;
+
+  if (options.inputs.empty()) {
+    fail("no input files");
+  } else if (options.output.empty()) {
+    fail("no output file; name it with -o FILE");
+  } else if (options.output == options.map) {
+    fail("the image and the map would both be " + quoted(options.output));
+  } else if (!format) {
+    format = format_of_path(options.output);
+    if (!format) {
+      fail("cannot tell the format of " + quoted(options.output) +
+           " from its extension; give --format ihex, srec or bin");
+    }
+  }
+  if (format) options.format = *format;
+  return result;
+}
+
+std::string_view help_text() {
+  return "Usage: kora-link [options] -o FILE OBJECT...\n"
+         "Links VORTAN8 object modules (.mpo) into one image at final addresses.\n"
+         "\n"
+         "Options:\n"
+         "  -o, --output FILE  the image to write\n"
+         "  --format FORMAT    ihex, srec or bin; by default from the extension of FILE:\n"
+         "                     .hex, .s19 or .srec, .bin\n"
+         "  --base ADDR        address of the first module's relocatable section (default 0)\n"
+         "  --fill BYTE        byte for the gaps of a binary image (default FF)\n"
+         "  --map FILE         write a link map\n"
+         "  --allow-overlap    let the later of two writes to a byte win, with a warning\n"
+         "  -h, --help         show this help\n"
+         "  --version          show the version\n"
+         "\n"
+         "ADDR and BYTE are written as >F000, 0xF000 or in decimal.\n";
+}
+
+std::string_view usage_line() {
+  return "Usage: kora-link [options] -o FILE OBJECT... (kora-link --help for more)\n";
+}
+
+std::string_view version_text() { return "kora-link (KORA) PC 4.0\n"; }
+
+}  // namespace kora::link

@@ -1,0 +1,95 @@
+#include "link/symbol_table.h"
+
+#include <algorithm>
+#include <map>
+
+namespace kora::link {
+namespace {
+
+std::string where(const InputModule& module, std::size_t line) {
+  return module.path + ":" + std::to_string(line);
+}
+
+}  // namespace
+
+SymbolTable SymbolTable::build(const std::vector<InputModule>& modules, Diagnostics& diagnostics) {
+  SymbolTable table;
+  for (std::size_t m = 0; m < modules.size(); ++m) {
+    const InputModule& input = modules[m];
+    for (const objfile::Definition& definition : input.module.definitions) {
+      GlobalSymbol symbol{definition.name,
+                          definition.absolute
+                              ? definition.value
+                              : static_cast<std::uint16_t>(definition.value + input.base),
+                          m,
+                          definition.absolute,
+                          definition.secondary,
+                          definition.line};
+      const auto found = table.index_.find(definition.name);
+      if (found == table.index_.end()) {
+        table.index_.emplace(definition.name, table.symbols_.size());
+        table.symbols_.push_back(std::move(symbol));
+        continue;
+      }
+      GlobalSymbol& held = table.symbols_[found->second];
+      if (definition.secondary) continue;  // an earlier definition of either kind stands
+      if (held.secondary) {
+        held = std::move(symbol);
+        continue;
+      }
+      diagnostics.error(input.path, definition.line,
+                        "duplicate definition of " + definition.name + " (also defined in " +
+                            where(modules[held.module], held.line) + ")");
+    }
+  }
+  return table;
+}
+
+const GlobalSymbol* SymbolTable::find(const std::string& name) const {
+  const auto found = index_.find(name);
+  return found == index_.end() ? nullptr : &symbols_[found->second];
+}
+
+std::vector<const GlobalSymbol*> SymbolTable::by_name() const {
+  std::vector<const GlobalSymbol*> sorted;
+  sorted.reserve(symbols_.size());
+  for (const GlobalSymbol& symbol : symbols_) sorted.push_back(&symbol);
+  std::sort(sorted.begin(), sorted.end(),
+            [](const GlobalSymbol* a, const GlobalSymbol* b) { return a->name < b->name; });
+  return sorted;
+}
+
+std::vector<const GlobalSymbol*> SymbolTable::by_address() const {
+  std::vector<const GlobalSymbol*> sorted = by_name();
+  std::stable_sort(sorted.begin(), sorted.end(), [](const GlobalSymbol* a, const GlobalSymbol* b) {
+    return a->value < b->value;
+  });
+  return sorted;
+}
+
+std::vector<std::vector<std::uint16_t>> resolve_references(const std::vector<InputModule>& modules,
+                                                           const SymbolTable& symbols,
+                                                           Diagnostics& diagnostics) {
+  std::vector<std::vector<std::uint16_t>> addresses(modules.size());
+  std::map<std::string, std::vector<std::size_t>> unresolved;  // name: referring modules
+  for (std::size_t m = 0; m < modules.size(); ++m) {
+    for (const std::string& name : modules[m].module.references) {
+      const GlobalSymbol* symbol = symbols.find(name);
+      addresses[m].push_back(symbol != nullptr ? symbol->value : 0);
+      if (symbol != nullptr) continue;
+      std::vector<std::size_t>& referrers = unresolved[name];
+      if (referrers.empty() || referrers.back() != m) referrers.push_back(m);
+    }
+  }
+  for (const auto& [name, referrers] : unresolved) {
+    std::string list;
+    for (const std::size_t m : referrers) {
+      if (!list.empty()) list += ", ";
+      list += modules[m].path;
+    }
+    diagnostics.error("unresolved reference to " + name + " from " + list);
+  }
+  return addresses;
+}
+
+}  // namespace kora::link

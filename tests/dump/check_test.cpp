@@ -1,0 +1,159 @@
+// Check mode: sound object files pass in silence; every damaged record is reported with its
+// line, one line per problem, and the exit status is 1.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "dump_run.h"
+#include "support/assembly_run.h"
+
+namespace kora::testing {
+namespace {
+
+constexpr const char* kTrailer =
+    ":      TEST      Mar05 97  14:07:09    KORA       VERSION PC 4.0\n";
+
+// A record line: the fields, then 7, the two's complement of the sum of their character
+// codes and the 7, and F.
+std::string record(const std::string& fields) {
+  unsigned sum = '7';
+  for (const char c : fields) sum += static_cast<unsigned char>(c);
+  char digits[5];
+  std::snprintf(digits, sizeof digits, "%04X", (0x10000 - (sum & 0xFFFF)) & 0xFFFF);
+  return fields + "7" + digits + "F\n";
+}
+
+std::string fields(const std::string& field, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += field;
+  return text;
+}
+
+std::string fixture(const std::string& name) {
+  std::ifstream in(std::string(KORA_FIXTURES_DIR) + "/" + name, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The module fixture's object file: three records and the trailer.
+std::string module_object() { return assemble(fixture("module.asm"), {"-l"}).file("t.mpo"); }
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+TEST(Check, RecordHelperAgreesWithTheEmptyModule) {
+  EXPECT_EQ(record("K0000NO$IDT  "), "K0000NO$IDT  7FCDCF\n");
+}
+
+TEST(Check, SoundFilesPassInSilence) {
+  const std::string module = module_object();
+  const std::string crlf = [&] {
+    std::string text;
+    for (const char c : module) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return text;
+  }();
+  const std::map<std::string, std::string> files = {
+      {"module.mpo", module},
+      {"crlf.mpo", crlf},
+      {"empty.mpo", assemble("").file("t.mpo")},
+      // Fourteen B fields and a flushed byte: 73 characters before the checksum.
+      {"full.mpo", record("K0000TEST    A0000") + record(fields("B0000", 14) + "*00") + kTrailer},
+  };
+  const DumpRun run =
+      run_dump(files, {"--check", "module.mpo", "crlf.mpo", "empty.mpo", "full.mpo"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+}
+
+struct DamageCase {
+  const char* what;
+  std::string text;
+  const char* messages;
+};
+
+TEST(Check, DamagedRecordsAreReportedWithTheirLines) {
+  const std::string module = module_object();
+  const std::size_t second = module.find('\n') + 1;
+  const std::size_t third = module.find('\n', second) + 1;
+  const std::string first_line = module.substr(0, second);
+  const std::string second_line = module.substr(second, third - second);
+  const std::string rest = module.substr(third);
+  const DamageCase cases[] = {
+      {"a data digit changed", replaced(module, "B721F", "B731F"),
+       "kora-dump: t.mpo:2: error: checksum mismatch\n"},
+      {"a checksum digit changed", replaced(module, "7F058F", "7F059F"),
+       "kora-dump: t.mpo:1: error: checksum mismatch\n"},
+      {"a record cut inside a field", first_line + "A0000B721FB0\n" + rest,
+       "kora-dump: t.mpo:2: error: field 'B' cut short in column 11\n"},
+      {"a record cut between fields", first_line + "A0000B721F\n" + rest,
+       "kora-dump: t.mpo:2: error: record without a checksum\n"},
+      {"the file cut inside a record", first_line + second_line.substr(0, 29),
+       "kora-dump: t.mpo:2: error: field 'C' cut short in column 28\n"
+       "kora-dump: t.mpo: error: the file ends without a trailer line\n"},
+      {"the end mark missing", replaced(module, "7F058F\n", "7F058\n"),
+       "kora-dump: t.mpo:1: error: no end mark directly after the checksum\n"},
+      {"a lower-case tag", replaced(module, "B721F", "b721F"),
+       "kora-dump: t.mpo:2: error: unknown field tag 'b' in column 6\n"},
+      {"a lower-case digit", replaced(module, "B721F", "B721f"),
+       "kora-dump: t.mpo:2: error: field 'B' in column 6 has a character that is not an "
+       "upper-case hex digit\n"},
+      {"a record one character too long",
+       record("K0000TEST    A0000") + record(fields("B0000", 13) + "*00*00*00") + kTrailer,
+       "kora-dump: t.mpo:2: error: record holds 74 characters before its checksum\n"},
+      {"the trailer's date a column early",
+       record("K0000TEST    ") + replaced(kTrailer, "TEST      Mar", "TEST     Mar"),
+       "kora-dump: t.mpo:2: error: malformed trailer line\n"},
+      {"the trailer's version missing",
+       record("K0000TEST    ") + replaced(kTrailer, "VERSION PC 4.0", "PC 4.0"),
+       "kora-dump: t.mpo:2: error: malformed trailer line\n"},
+      {"a record where the trailer should be", record("K0000TEST    ") + record("A0000"),
+       "kora-dump: t.mpo: error: the file ends without a trailer line\n"},
+      {"no program header", record("A0000B0102") + kTrailer,
+       "kora-dump: t.mpo:1: error: the first field is not the program header\n"},
+      {"an undeclared external", record("K0000TEST    40000PRINT A0000E00010002") + kTrailer,
+       "kora-dump: t.mpo:1: error: external word names REF number 1, which no REF field "
+       "declares\n"},
+      {"two damaged records", replaced(replaced(module, "B721F", "B722F"), "BE0FC", "BE0FD"),
+       "kora-dump: t.mpo:2: error: checksum mismatch\n"
+       "kora-dump: t.mpo:3: error: checksum mismatch\n"},
+      {"an empty file", "", "kora-dump: t.mpo: error: empty file\n"},
+  };
+  for (const DamageCase& c : cases) {
+    const DumpRun run = run_dump({{"t.mpo", c.text}}, {"--check", "t.mpo"});
+    EXPECT_EQ(run.status, 1) << c.what;
+    EXPECT_EQ(run.out, "") << c.what;
+    EXPECT_EQ(run.err, c.messages) << c.what;
+  }
+}
+
+TEST(Check, EveryFileIsCheckedAndOnlyTheDamagedOnesReported) {
+  const std::string module = module_object();
+  const DumpRun run =
+      run_dump({{"good.mpo", module}, {"bad.mpo", replaced(module, "BE0FC", "BE0FD")}},
+               {"-c", "bad.mpo", "good.mpo", "missing.mpo", "good.mpo"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "kora-dump: bad.mpo:3: error: checksum mismatch\n"
+            "kora-dump: missing.mpo: error: cannot read the file\n");
+}
+
+TEST(Check, DumpAndDisassemblyRefuseADamagedFile) {
+  const std::string bad = replaced(module_object(), "BE0FC", "BE0FD");
+  for (const char* option : {"--disassemble", "-d", "--"}) {
+    const DumpRun run = run_dump({{"bad.mpo", bad}}, {option, "bad.mpo"});
+    EXPECT_EQ(run.status, 1) << option;
+    EXPECT_EQ(run.out, "") << option;
+    EXPECT_EQ(run.err, "kora-dump: bad.mpo:3: error: checksum mismatch\n") << option;
+  }
+}
+
+}  // namespace
+}  // namespace kora::testing

@@ -1,0 +1,32 @@
+// Runs kora-dump in-process on in-memory files, for the object-tool tests.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "driver/memory_platform.h"
+#include "dump/command_line.h"
+
+namespace kora::testing {
+
+struct DumpRun {
+  int status = 0;
+  std::string out;
+  std::string err;
+};
+
+inline DumpRun run_dump(const std::map<std::string, std::string>& files,
+                        const std::vector<std::string>& args) {
+  DumpRun run;
+  MemoryFileSystem memory;
+  memory.files.insert(files.begin(), files.end());
+  {
+    StringOutputStream out(run.out);
+    StringOutputStream err(run.err);
+    run.status = dump::run_dump(memory, out, err, args);
+  }
+  return run;
+}
+
+}  // namespace kora::testing

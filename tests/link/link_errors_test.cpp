@@ -1,0 +1,177 @@
+// Every way a link fails: the message on standard error, exit status 1, and no output file
+// left behind.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "link_support.h"
+
+namespace kora::link::testing {
+namespace {
+
+// The modules of the error cases. a.mpo's first record holds K, 4 SUB, 5 START, 4 TABLE,
+// A 0000, *8E and the E field of SUB; its second the E field of TABLE+1 and C 0000.
+Files error_modules() {
+  Files sources = three_sources();
+  sources["x.asm"] = "       DEF  START\nSTART  RETS\n";
+  sources["y.asm"] = "       DEF  START\nSTART  RETS\n";
+  sources["s.asm"] = "       SDEF START\nSTART  RETS\n";
+  sources["o1.asm"] = "       AORG >F000\n       DATA >1111,>2222\n";
+  sources["o2.asm"] = "       AORG >F002\n       DATA >3333\n";
+  sources["o3.asm"] = "       AORG >F003\n       BYTE >44\n";
+  sources["o4.asm"] = "       AORG 2\n       BYTE 7\n";
+  return assemble_modules(sources);
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from << " in " << text;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+struct ErrorCase {
+  std::string name;
+  std::function<void(MemoryFileAccess&)> setup;  // changes the inputs or the disk
+  std::vector<std::string> args;
+  std::string err;
+};
+
+TEST(LinkErrors, EachIsReportedAndNothingIsWritten) {
+  const Files objects = error_modules();
+  const std::string a = objects.at("a.mpo");
+  const std::string first_line = a.substr(0, a.find('\n'));
+  const std::vector<ErrorCase> cases = {
+      {"bad checksum",
+       [&](MemoryFileAccess& f) { f.files["a.mpo"] = replaced(a, "C0000", "C0001"); },
+       {"a.mpo", "b.mpo", "c.mpo"},
+       "kora-link: a.mpo:2: error: checksum mismatch\n"},
+      {"record longer than 73 characters",
+       [](MemoryFileAccess& f) {
+         std::string fields = "K0000LONG    ";
+         for (int i = 0; i < 13; ++i) fields += "B0000";
+         f.files["l.mpo"] = record(fields) + trailer("LONG    ");
+       },
+       {"l.mpo"},
+       "kora-link: l.mpo:1: error: record holds 78 characters before its checksum\n"},
+      {"field that is no hex",
+       [](MemoryFileAccess& f) {
+         f.files["h.mpo"] = record("K0000BAD     B12ab") + trailer("BAD     ");
+       },
+       {"h.mpo"},
+       "kora-link: h.mpo:1: error: field 'B' in column 14 has a character that is not an "
+       "upper-case hex digit\n"},
+      {"file cut inside a record",
+       [&](MemoryFileAccess& f) { f.files["a.mpo"] = a.substr(0, a.find("E0001") + 5); },
+       {"a.mpo", "b.mpo", "c.mpo"},
+       "kora-link: a.mpo:2: error: field 'E' cut short in column 1\n"
+       "kora-link: a.mpo: error: the file ends without a trailer line\n"},
+      {"file without its trailer line",
+       [&](MemoryFileAccess& f) { f.files["a.mpo"] = a.substr(0, a.find("\n:") + 1); },
+       {"a.mpo", "b.mpo", "c.mpo"},
+       "kora-link: a.mpo: error: the file ends without a trailer line\n"},
+      {"record without its checksum",
+       [&](MemoryFileAccess& f) {
+         f.files["a.mpo"] = replaced(a, first_line, first_line.substr(0, first_line.size() - 6));
+       },
+       {"a.mpo", "b.mpo", "c.mpo"},
+       "kora-link: a.mpo:1: error: record without a checksum\n"},
+      {"problems of several files together",
+       [&](MemoryFileAccess& f) { f.files["a.mpo"] = replaced(a, "C0000", "C0001"); },
+       {"a.mpo", "nope.mpo", "b.mpo", "c.mpo"},
+       "kora-link: a.mpo:2: error: checksum mismatch\n"
+       "kora-link: nope.mpo: error: cannot open: No such file or directory\n"},
+      {"duplicate definition",
+       nullptr,
+       {"a.mpo", "b.mpo", "c.mpo", "x.mpo"},
+       "kora-link: x.mpo:1: error: duplicate definition of START (also defined in a.mpo:1)\n"},
+      {"duplicate definitions after a secondary one",
+       nullptr,
+       {"s.mpo", "a.mpo", "b.mpo", "c.mpo", "x.mpo", "y.mpo"},
+       "kora-link: x.mpo:1: error: duplicate definition of START (also defined in a.mpo:1)\n"
+       "kora-link: y.mpo:1: error: duplicate definition of START (also defined in a.mpo:1)\n"},
+      {"unresolved reference from two modules",
+       nullptr,
+       {"a.mpo", "b.mpo"},
+       "kora-link: error: unresolved reference to TABLE from a.mpo, b.mpo\n"},
+      {"every unresolved reference",
+       nullptr,
+       {"a.mpo"},
+       "kora-link: error: unresolved reference to SUB from a.mpo\n"
+       "kora-link: error: unresolved reference to TABLE from a.mpo\n"},
+      {"duplicate and unresolved together",
+       nullptr,
+       {"a.mpo", "x.mpo", "c.mpo"},
+       "kora-link: x.mpo:1: error: duplicate definition of START (also defined in a.mpo:1)\n"
+       "kora-link: error: unresolved reference to SUB from a.mpo\n"},
+      {"overlapping words",
+       nullptr,
+       {"o1.mpo", "o2.mpo"},
+       "kora-link: o2.mpo:1: error: bytes at F002-F003 already written by o1.mpo:1\n"},
+      {"overlapping byte",
+       nullptr,
+       {"o1.mpo", "o3.mpo"},
+       "kora-link: o3.mpo:1: error: byte at F003 already written by o1.mpo:1\n"},
+      {"absolute byte inside a relocatable section",
+       nullptr,
+       {"c.mpo", "o4.mpo"},
+       "kora-link: o4.mpo:1: error: byte at 0002 already written by c.mpo:1\n"},
+      {"relocatable section over an absolute byte",
+       nullptr,
+       {"o4.mpo", "c.mpo"},
+       "kora-link: c.mpo:1: error: byte at 0002 already written by o4.mpo:1\n"},
+      {"external word beyond the references",
+       [](MemoryFileAccess& f) {
+         f.files["e.mpo"] = record("K0002HAND    A0000E00050000") + trailer("HAND    ");
+       },
+       {"e.mpo"},
+       "kora-link: e.mpo:1: error: external word with REF number 5, but the module has 0 "
+       "external references\n"},
+      {"missing input",
+       nullptr,
+       {"a.mpo", "nope.mpo"},
+       "kora-link: nope.mpo: error: cannot open: No such file or directory\n"},
+      {"unwritable image",
+       [](MemoryFileAccess& f) { f.unwritable.insert("out.hex"); },
+       {"a.mpo", "b.mpo", "c.mpo"},
+       "kora-link: out.hex: error: cannot write: Permission denied\n"},
+      {"unwritable image with a map",
+       [](MemoryFileAccess& f) { f.unwritable.insert("out.hex"); },
+       {"--map", "out.map", "a.mpo", "b.mpo", "c.mpo"},
+       "kora-link: out.hex: error: cannot write: Permission denied\n"},
+      {"unwritable map",
+       [](MemoryFileAccess& f) { f.unwritable.insert("out.map"); },
+       {"--map", "out.map", "a.mpo", "b.mpo", "c.mpo"},
+       "kora-link: out.map: error: cannot write: Permission denied\n"},
+      {"image that cannot be renamed into place after the map was",
+       [](MemoryFileAccess& f) { f.rename_fails.insert("out.hex"); },
+       {"--map", "out.map", "a.mpo", "b.mpo", "c.mpo"},
+       "kora-link: out.hex: error: cannot write: Is a directory\n"},
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileAccess files;
+    files.files = objects;
+    if (c.setup) c.setup(files);
+    const Files inputs = files.files;
+    std::vector<std::string> args = {"-o", "out.hex"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const LinkRun run = link_on(files, args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.files.files, inputs) << "no output and no temporary file is left";
+  }
+}
+
+TEST(LinkErrors, AFailedLinkLeavesAnEarlierImageAsItWas) {
+  MemoryFileAccess files;
+  files.files = error_modules();
+  files.files["out.hex"] = "earlier image\n";
+  const LinkRun run = link_on(files, {"-o", "out.hex", "a.mpo"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.file("out.hex"), "earlier image\n");
+}
+
+}  // namespace
+}  // namespace kora::link::testing

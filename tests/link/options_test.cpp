@@ -1,0 +1,145 @@
+// The command line: numbers, formats, option forms and the usage errors.
+#include "link/options.h"
+
+#include <gtest/gtest.h>
+
+#include "link_support.h"
+
+namespace kora::link::testing {
+namespace {
+
+TEST(LinkOptions, NumbersInTheAssemblersHexFormCsOrDecimal) {
+  struct Case {
+    std::string text;
+    unsigned max;
+    std::optional<unsigned> value;
+  };
+  const Case cases[] = {
+      {">F000", 0xFFFF, 0xF000},
+      {">f000", 0xFFFF, 0xF000},
+      {"0xF000", 0xFFFF, 0xF000},
+      {"0XfFfF", 0xFFFF, 0xFFFF},
+      {"61440", 0xFFFF, 0xF000},
+      {"0", 0xFFFF, 0},
+      {">0", 0xFF, 0},
+      {"255", 0xFF, 0xFF},
+      {">00000FF", 0xFF, 0xFF},
+      {">10000", 0xFFFF, {}},
+      {"65536", 0xFFFF, {}},
+      {"256", 0xFF, {}},
+      {">100", 0xFF, {}},
+      {"", 0xFFFF, {}},
+      {">", 0xFFFF, {}},
+      {"0x", 0xFFFF, {}},
+      {"F000", 0xFFFF, {}},
+      {"12a", 0xFFFF, {}},
+      {"-1", 0xFFFF, {}},
+      {">1G", 0xFFFF, {}},
+      {"99999999999999999999", 0xFFFF, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parse_number(c.text, c.max), c.value) << c.text;
+}
+
+TEST(LinkOptions, ValuesAndTheirForms) {
+  const CommandLine line =
+      parse_command_line({"a.mpo", "--base", ">F000", "--fill=0", "b.mpo", "--map", "x.map",
+                          "--allow-overlap", "-o", "x.s19", "--", "-c.mpo"});
+  ASSERT_EQ(line.error, "");
+  const LinkOptions& o = line.options;
+  EXPECT_EQ(o.inputs, (std::vector<std::string>{"a.mpo", "b.mpo", "-c.mpo"}));
+  EXPECT_EQ(o.base, 0xF000);
+  EXPECT_EQ(o.fill, 0);
+  EXPECT_EQ(o.map, "x.map");
+  EXPECT_TRUE(o.allow_overlap);
+  EXPECT_EQ(o.output, "x.s19");
+  EXPECT_EQ(o.format, OutputFormat::SRecord);
+
+  const LinkOptions defaults = parse_command_line({"-o", "x.bin", "a.mpo"}).options;
+  EXPECT_EQ(defaults.base, 0);
+  EXPECT_EQ(defaults.fill, 0xFF);
+  EXPECT_EQ(defaults.map, "");
+  EXPECT_FALSE(defaults.allow_overlap);
+  EXPECT_EQ(defaults.format, OutputFormat::Binary);
+
+  // The last of a repeated option counts.
+  EXPECT_EQ(parse_command_line({"--base", "1", "--base", "2", "-o", "x.bin", "a"}).options.base, 2);
+}
+
+TEST(LinkOptions, FormatByNameOrByExtension) {
+  struct Case {
+    std::vector<std::string> args;
+    OutputFormat format;
+  };
+  const Case cases[] = {
+      {{"-o", "x.hex"}, OutputFormat::IntelHex},
+      {{"-o", "X.HEX"}, OutputFormat::IntelHex},
+      {{"-o", "x.s19"}, OutputFormat::SRecord},
+      {{"-o", "x.SREC"}, OutputFormat::SRecord},
+      {{"-o", "x.bin"}, OutputFormat::Binary},
+      {{"-o", "rom.v1.bin"}, OutputFormat::Binary},
+      {{"--format", "srec", "-o", "x.hex"}, OutputFormat::SRecord},
+      {{"--format=bin", "-o", "x.s19"}, OutputFormat::Binary},
+      {{"--format", "ihex", "-o", "rom"}, OutputFormat::IntelHex},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back("a.mpo");
+    const CommandLine line = parse_command_line(args);
+    EXPECT_EQ(line.error, "") << ::testing::PrintToString(c.args);
+    EXPECT_EQ(line.options.format, c.format) << ::testing::PrintToString(c.args);
+  }
+}
+
+TEST(LinkOptions, UsageErrorsAreReportedWithTheUsageLine) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{}, "no input files"},
+      {{"-o", "x.hex"}, "no input files"},
+      {{"a.mpo"}, "no output file; name it with -o FILE"},
+      {{"a.mpo", "-o"}, "option '-o' needs a value"},
+      {{"a.mpo", "-o", "x.hex", "--base"}, "option '--base' needs a value"},
+      {{"a.mpo", "-o", "x.hex", "-x"}, "unknown option '-x'"},
+      {{"a.mpo", "-o", "x.hex", "-"}, "unknown option '-'"},
+      {{"a.mpo", "-o", "x.hex", "--bases=1"}, "unknown option '--bases=1'"},
+      {{"a.mpo", "-o", "x.hex", "--allow-overlap=yes"}, "option '--allow-overlap' takes no value"},
+      {{"a.mpo", "-o", "x.hex", "--base", ">10000"},
+       "invalid address '>10000' for --base; give 0 to FFFF as >F000, 0xF000 or decimal"},
+      {{"a.mpo", "-o", "x.hex", "--base", "F000"},
+       "invalid address 'F000' for --base; give 0 to FFFF as >F000, 0xF000 or decimal"},
+      {{"a.mpo", "-o", "x.bin", "--fill", "256"},
+       "invalid byte '256' for --fill; give 0 to FF as >FF, 0xFF or decimal"},
+      {{"a.mpo", "-o", "x.hex", "--format", "elf"}, "unknown format 'elf'; use ihex, srec or bin"},
+      {{"a.mpo", "-o", "x.out"},
+       "cannot tell the format of 'x.out' from its extension; give --format ihex, srec or bin"},
+      {{"a.mpo", "-o", "dir.hex/image"},
+       "cannot tell the format of 'dir.hex/image' from its extension; give --format ihex, srec "
+       "or bin"},
+      {{"a.mpo", "-o", "x.hex", "--map", "x.hex"}, "the image and the map would both be 'x.hex'"},
+  };
+  for (const Case& c : cases) {
+    const LinkRun run = link({{"a.mpo", "unused"}}, c.args);
+    EXPECT_EQ(run.status, 1) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(run.err, "kora-link: error: " + c.message + "\n" + std::string(usage_line()))
+        << ::testing::PrintToString(c.args);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.files.files.size(), 1u);
+  }
+}
+
+TEST(LinkOptions, HelpAndVersionGoToStandardOutput) {
+  const LinkRun help = link({}, {"-x", "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out, help_text());
+  EXPECT_EQ(help.out.rfind("Usage: kora-link [options] -o FILE OBJECT...\n", 0), 0u);
+
+  const LinkRun version = link({}, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "kora-link (KORA) PC 4.0\n");
+}
+
+}  // namespace
+}  // namespace kora::link::testing
