@@ -23,8 +23,15 @@ bool LineReader::refill() {
   }
   position_ = 0;
   length_ = static_cast<std::size_t>(n);
+  // A Ctrl-Z ends the file: the buffer is cut there, and nothing after it is read.
+  const void* ctrl_z = std::memchr(buffer_.data(), kCtrlZ, length_);
+  if (ctrl_z != nullptr) {
+    length_ = static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - buffer_.data());
+    ctrl_z_seen_ = true;
+  }
+  buffer_holds_nul_ = std::memchr(buffer_.data(), '\0', length_) != nullptr;
   if (n == 0) at_end_ = true;
-  return n > 0;
+  return length_ > 0;
 }
 
 ReadResult LineReader::read_line(std::string& line) {
@@ -32,36 +39,45 @@ ReadResult LineReader::read_line(std::string& line) {
   line.clear();
   bool taken = false;
   bool ended_by_line_feed = false;
+  bool may_hold_nul = false;
   while (!at_end_ && !failed_) {
-    if (position_ == length_ && !refill()) break;
+    if (position_ == length_) {
+      if (ctrl_z_seen_) {
+        at_end_ = true;
+        break;
+      }
+      if (!refill()) continue;
+    }
     const char* start = buffer_.data() + position_;
     const std::size_t available = length_ - position_;
-    const char* stop = start;
-    const char* const limit = start + available;
-    while (stop < limit && *stop != '\n' && *stop != kCtrlZ) ++stop;
-    line.append(start, static_cast<std::size_t>(stop - start));
-    taken = taken || stop > start;
-    position_ += static_cast<std::size_t>(stop - start);
-    if (stop == limit) continue;
+    const void* line_feed = std::memchr(start, '\n', available);
+    const std::size_t taken_here =
+        line_feed == nullptr
+            ? available
+            : static_cast<std::size_t>(static_cast<const char*>(line_feed) - start);
+    line.append(start, taken_here);
+    taken = taken || taken_here > 0;
+    may_hold_nul = may_hold_nul || buffer_holds_nul_;
+    position_ += taken_here;
+    if (line_feed == nullptr) continue;
     ++position_;
-    if (*stop == kCtrlZ) {
-      at_end_ = true;
-      break;
-    }
     ended_by_line_feed = true;
     break;
   }
   if (failed_) return ReadResult::Error;
   if (!ended_by_line_feed && !taken) return ReadResult::End;
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  const std::size_t zero = line.find('\0');
-  if (zero != std::string::npos) line.resize(zero);
+  if (may_hold_nul) {
+    // A zero byte ends the line's text.
+    const std::size_t zero = line.find('\0');
+    if (zero != std::string::npos) line.resize(zero);
+  }
   return ReadResult::Line;
 }
 
 bool LineReader::rewind() {
   position_ = length_ = 0;
-  at_end_ = failed_ = false;
+  at_end_ = failed_ = ctrl_z_seen_ = buffer_holds_nul_ = false;
   return input_->rewind();
 }
 

@@ -29,6 +29,8 @@ class LineReader {
   std::size_t length_ = 0;
   bool at_end_ = false;
   bool failed_ = false;
+  bool ctrl_z_seen_ = false;       // the buffer ends at a Ctrl-Z
+  bool buffer_holds_nul_ = false;  // the buffer has a zero byte somewhere
 };
 
 }  // namespace kora
