@@ -1,0 +1,5 @@
+VAL    EQU  >0A
+       BYTE VAL
+       MOVE
+       END
+       BYTE >FF

@@ -1,0 +1,13 @@
+FIRST  NOP
+FIRST  NOP
+SIZE   EQU  1
+       BYTE SIZE
+SIZE   EQU  2
+LAB:   NOP
+R5     NOP
+A      NOP
+$      NOP
+LONGNAME: NOP
+       REF  EXT
+EXT    NOP
+       DATA LAB,LONGNA

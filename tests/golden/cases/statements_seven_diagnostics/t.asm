@@ -1,0 +1,3 @@
+LONGLABEL OPTION Q,Q,Q,Q,Q,Q
+       BYTE U1,U2,U3,U4
+       OPTION Q
