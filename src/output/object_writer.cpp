@@ -14,7 +14,7 @@ void ObjectWriter::start_file() {
 
 void ObjectWriter::obj_put_char(char c) {
   if (!object_active) return;
-  obj_record_buffer.push_back(c);
+  obj_record_buffer[obj_record_length++] = c;
   obj_checksum = static_cast<std::uint16_t>(obj_checksum + static_cast<unsigned char>(c));
 }
 
@@ -33,9 +33,10 @@ void ObjectWriter::close_record() {
   obj_put_hex_word(static_cast<std::uint16_t>(-obj_checksum));
   obj_put_char('F');
   obj_checksum = 0;
-  obj_record_buffer.push_back('\n');
-  object_file->write(obj_record_buffer);
-  obj_record_buffer.clear();
+  // The line end is not part of the checksum.
+  obj_record_buffer[obj_record_length++] = '\n';
+  object_file->write(std::string_view(obj_record_buffer.data(), obj_record_length));
+  obj_record_length = 0;
   if (object_file->error()) as_.diag.report_error(ERR_OBJECT_WRITE);
 }
 
@@ -47,7 +48,7 @@ void ObjectWriter::obj_begin_field(char tag, std::size_t length) {
     obj_put_hex_byte(obj_pending_word >> 8);
     obj_byte_pending = false;
   }
-  if (obj_record_buffer.size() + length > kRecordLimit) close_record();
+  if (obj_record_length + length > kRecordLimit) close_record();
   obj_put_char(tag);
 }
 
@@ -138,7 +139,7 @@ void ObjectWriter::def_visit(SymbolNode& node) {
 void ObjectWriter::obj_begin_pass_two() {
   obj_byte_pending = false;
   object_active = as_.options.opt_object;
-  obj_record_buffer.clear();
+  obj_record_length = 0;
   as_.expr.ref_index = 0;
   obj_header_written = false;
   // The two mutually recursive walks (REF visit for the nodes they are called on, DEF visit
@@ -170,7 +171,7 @@ void ObjectWriter::obj_write_trailer() {
   if (!object_active) return;
   // A field that never fits closes the last record, flushing a held byte into it.
   obj_begin_field(':', kRecordLimit);
-  obj_record_buffer.clear();
+  obj_record_length = 0;
   const std::string& stamp = as_.file.date_time_text;
   std::string line = ":      ";
   line += as_.file.program_id;
