@@ -1,19 +1,10 @@
 #include "codegen/encoder.h"
 
+#include "codegen/instruction_forms.h"
 #include "driver/assembler.h"
 
 namespace kora {
 namespace {
-
-constexpr std::uint16_t OP_DJNZ = 0xBA;
-constexpr std::uint16_t OP_PUSH = 0xB8;
-constexpr std::uint16_t OP_POP = 0xB9;
-constexpr std::uint16_t OP_MOV = 0x12;
-constexpr std::uint16_t OP_BTJO = 0x16;
-constexpr std::uint16_t OP_BTJZ = 0x17;
-constexpr std::uint16_t OP_MOVP = 0x82;
-constexpr std::uint16_t OP_BTJOP = 0x86;
-constexpr std::uint16_t OP_BTJZP = 0x87;
 
 bool has(std::uint16_t mode, std::uint16_t bit) { return (mode & bit) != 0; }
 
@@ -134,8 +125,51 @@ void Encoder::emit_displacement() {
   emit(expr.expr_value);
 }
 
+EncodedOperand Encoder::classified() const {
+  return {operand_mode, as_.expr.expr_value, as_.expr.expr_attr};
+}
+
+void Encoder::emit_instruction(const EncodedOperand& first, const EncodedOperand& second) {
+  const auto format = static_cast<std::uint8_t>(as_.stmt.statement_format);
+  const auto code = static_cast<std::uint8_t>(as_.stmt.opcode);
+  const InstructionForm* form = select_form(format, code, first.modes, second.modes);
+  auto emit_operand = [this](OperandKind kind, const EncodedOperand& operand) {
+    if (kind == OPERAND_TARGET) {
+      emit_displacement();
+    } else if (operand_bytes(kind) == 2) {
+      as_.object.emit_word(operand.value, operand.attr);
+    } else if (operand_bytes(kind) == 1) {
+      emit(operand.value);
+    }
+  };
+  if (form == nullptr) {
+    // A peripheral-register combination that no form takes (format 7): the code byte and
+    // the low 8 bits of the destination.
+    as_.diag.report_error(ERR_INVALID_OPERANDS);
+    emit(code);
+    emit(second.value);
+  } else {
+    // For TRAP the first operand's value is the trap number; other rules ignore it.
+    emit(form_opcode(*form, code, static_cast<std::uint8_t>(first.value)));
+    emit_operand(form->first, first);
+    emit_operand(form->second, second);
+  }
+  if (takes_jump_target(format, code)) {
+    expect_comma();
+    emit_displacement();
+  }
+}
+
+void Encoder::encode_destination(const EncodedOperand& source, bool register_form) {
+  operand_mode = 0;
+  expect_comma();
+  if (register_form) mark_register_form();
+  classify_operand();
+  emit_instruction(source, classified());
+}
+
 void Encoder::encode_no_operand() {
-  emit(as_.stmt.opcode);
+  emit_instruction({});
   as_.scan.current_char = 0;
 }
 
@@ -149,192 +183,82 @@ bool Encoder::is_stack_status_operand() const {
 
 void Encoder::encode_single_register() {
   const std::uint16_t opcode = as_.stmt.opcode;
-  if ((opcode == OP_PUSH || opcode == OP_POP) && is_stack_status_operand()) {
-    emit(opcode == OP_PUSH ? 0x0E : 0x08);
+  if ((opcode == CODE_PUSH || opcode == CODE_POP) && is_stack_status_operand()) {
     as_.scan.current_char = 0;
+    emit_instruction({MODE_STATUS});
     return;
   }
   mark_register_form();
   classify_operand();
-  if (has(operand_mode, MODE_A)) {
-    emit(opcode);
-  } else if (has(operand_mode, MODE_B)) {
-    emit(opcode + 0x10);
-  } else {
-    emit(opcode + 0x20);
-    emit(as_.expr.expr_value);
-  }
-  if (opcode == OP_DJNZ) {
-    expect_comma();
-    emit_displacement();
-  }
+  emit_instruction(classified());
 }
 
-void Encoder::encode_jump() {
-  emit(as_.stmt.opcode);
-  emit_displacement();
-}
+void Encoder::encode_jump() { emit_instruction({MODE_TARGET}); }
 
 void Encoder::encode_extended() {
   Scanner& scan = as_.scan;
-  const std::uint16_t opcode = as_.stmt.opcode;
+  EncodedOperand operand;
   if (scan.current_char == '*') {
     scan.next_char();
     mark_register_form();
     classify_operand();
-    emit(opcode + 0x10);
-    emit(as_.expr.expr_value);
+    // The class bits are not looked at: *A is *R0.
+    operand = {MODE_INDIRECT, as_.expr.expr_value};
   } else if (scan.current_char == '@') {
     scan.next_char();
     as_.expr.evaluate_operand();
-    const std::uint16_t address = as_.expr.expr_value;
-    const std::uint16_t attr = as_.expr.expr_attr;
+    operand = {0, as_.expr.expr_value, as_.expr.expr_attr};
     scan_index_suffix();
-    emit(indexed_by_b ? opcode + 0x20 : opcode);
-    as_.object.emit_word(address, attr);
+    operand.modes = indexed_by_b ? MODE_INDEXED : MODE_DIRECT;
   } else {
     as_.diag.report_error(ERR_INVALID_OPERANDS);
-    emit(opcode + 0x10);
-    emit(0x00);
     scan.current_char = 0;
+    operand = {MODE_INDIRECT, 0};
   }
+  emit_instruction(operand);
 }
 
 void Encoder::encode_two_operand() {
-  const std::uint16_t opcode = as_.stmt.opcode;
   scan_immediate_prefix();
   mark_register_form();
   classify_operand();
-  const std::uint16_t source = as_.expr.expr_value;
-  const std::uint16_t source_mode = operand_mode;
-  operand_mode = 0;
-  expect_comma();
-  mark_register_form();
-  classify_operand();
-  const std::uint16_t destination = as_.expr.expr_value;
-  const bool mov = opcode == OP_MOV;
-  const bool immediate = has(source_mode, MODE_IMMEDIATE);
-  if (has(operand_mode, MODE_A)) {
-    if (immediate) {
-      emit(opcode + 0x10);
-      emit(source);
-    } else if (has(source_mode, MODE_B)) {
-      emit(opcode + 0x50);
-    } else {
-      emit(opcode);
-      emit(source);
-    }
-  } else if (has(operand_mode, MODE_B)) {
-    if (immediate) {
-      emit(opcode + 0x40);
-      emit(source);
-    } else if (has(source_mode, MODE_A) && mov) {
-      emit(0xC0);
-    } else {
-      emit(opcode + 0x20);
-      emit(source);
-    }
-  } else if (immediate) {
-    emit(opcode + 0x60);
-    emit(source);
-    emit(destination);
-  } else if (has(source_mode, MODE_A) && mov) {
-    emit(0xD0);
-    emit(destination);
-  } else if (has(source_mode, MODE_B) && mov) {
-    emit(0xD1);
-    emit(destination);
-  } else {
-    emit(opcode + 0x30);
-    emit(source);
-    emit(destination);
-  }
-  if (opcode == OP_BTJO || opcode == OP_BTJZ) {
-    expect_comma();
-    emit_displacement();
-  }
+  encode_destination(classified(), true);
 }
 
 void Encoder::encode_movd() {
   ExpressionEvaluator& expr = as_.expr;
   scan_immediate_prefix();
   mark_register_form();
-  const bool immediate = has(operand_mode, MODE_IMMEDIATE);
-  if (immediate) {
+  EncodedOperand source;
+  if (has(operand_mode, MODE_IMMEDIATE)) {
     // The full 16-bit value, relocatable or external as it comes.
     expr.evaluate_operand();
+    source = {0, expr.expr_value, expr.expr_attr};
+    scan_index_suffix();
+    source.modes = indexed_by_b ? MODE_INDEXED_IMMEDIATE_WORD : MODE_IMMEDIATE_WORD;
   } else {
     classify_operand();
+    source = classified();
   }
-  const std::uint16_t source = expr.expr_value;
-  const std::uint16_t source_attr = expr.expr_attr;
-  if (immediate) scan_index_suffix();
-  operand_mode = 0;
-  expect_comma();
-  classify_operand();
-  if (immediate) {
-    emit(indexed_by_b ? 0xA8 : 0x88);
-    as_.object.emit_word(source, source_attr);
-  } else {
-    emit(0x98);
-    emit(source);
-  }
-  emit(expr.expr_value);
+  encode_destination(source, false);
 }
 
 void Encoder::encode_peripheral() {
-  const std::uint16_t opcode = as_.stmt.opcode;
-  const bool movp = opcode == OP_MOVP;
   scan_immediate_prefix();
   // Only MOVP takes a peripheral source; only the others take @ before the source.
-  if (!movp) mark_register_form();
+  if (as_.stmt.opcode != CODE_MOVP) mark_register_form();
   classify_operand();
-  const std::uint16_t source = as_.expr.expr_value;
-  const std::uint16_t source_mode = operand_mode;
-  operand_mode = 0;
-  expect_comma();
-  classify_operand();
-  const std::uint16_t destination = as_.expr.expr_value;
-  const bool peripheral_source = has(source_mode, MODE_PERIPHERAL);
-  if (has(operand_mode, MODE_A) && movp && peripheral_source) {
-    emit(0x80);
-    emit(source);
-  } else if (has(operand_mode, MODE_B) && movp && peripheral_source) {
-    emit(0x91);
-    emit(source);
-  } else if (has(operand_mode, MODE_PERIPHERAL)) {
-    if (has(source_mode, MODE_IMMEDIATE)) {
-      emit(opcode + 0x20);
-      emit(source);
-    } else if (has(source_mode, MODE_A)) {
-      emit(opcode);
-    } else if (has(source_mode, MODE_B)) {
-      emit(opcode + 0x10);
-    } else {
-      as_.diag.report_error(ERR_INVALID_OPERANDS);
-      emit(opcode);
-    }
-    emit(destination);
-  } else {
-    as_.diag.report_error(ERR_INVALID_OPERANDS);
-    emit(opcode);
-    emit(destination);
-  }
-  if (opcode == OP_BTJOP || opcode == OP_BTJZP) {
-    expect_comma();
-    emit_displacement();
-  }
+  encode_destination(classified(), false);
 }
 
 void Encoder::encode_trap() {
   as_.expr.evaluate_operand();
-  const std::uint16_t number = as_.expr.expr_value;
-  if (number <= 23) {
-    emit(0xFF - number);
-  } else {
+  EncodedOperand number{MODE_TRAP_NUMBER, as_.expr.expr_value};
+  if (number.value > TRAP_NUMBER_LIMIT) {
     as_.diag.report_error(ERR_INVALID_EXPRESSION);
-    emit(0xFF);
+    number.value = 0;
   }
+  emit_instruction(number);
 }
 
 }  // namespace kora

@@ -1,4 +1,6 @@
-// The instruction encoder: the eight instruction formats and their operand forms.
+// The instruction encoder: the eight instruction formats and their operand forms. Each
+// format encoder reads and classifies its operands; the bytes follow from the first form
+// of instruction_forms (codegen/instruction_forms.h) that accepts the operands' modes.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +17,16 @@ inline constexpr std::uint16_t MODE_B = 0x08;
 inline constexpr std::uint16_t MODE_IMMEDIATE = 0x10;
 inline constexpr std::uint16_t MODE_REGISTER_FORM = 0x20;
 // A failed classification sets every class bit, so the operand passes every class test
-// and the order of the tests decides its (fixed) encoding.
+// and the first form of its format that takes it decides its (fixed) encoding.
 inline constexpr std::uint16_t MODE_FAILED = 0x0F;
+
+// An operand as the encoder read it: the mode bits that select the instruction's form, and
+// the value (with its attributes, for a word) that the operand's bytes come from.
+struct EncodedOperand {
+  std::uint16_t modes = 0;
+  std::uint16_t value = 0;
+  std::uint16_t attr = 0;
+};
 
 class Encoder {
  public:
@@ -46,6 +56,14 @@ class Encoder {
  private:
   void fail_operand(std::uint16_t code);
   bool is_stack_status_operand() const;
+  // The operand just classified: operand_mode with the evaluator's value and attributes.
+  EncodedOperand classified() const;
+  // Emits the instruction of the statement's mnemonic in the form its operands select,
+  // then the jump target of the mnemonics that take one.
+  void emit_instruction(const EncodedOperand& first, const EncodedOperand& second = {});
+  // Reads the destination behind the comma (with an optional @ where only a register may
+  // stand) and emits the instruction.
+  void encode_destination(const EncodedOperand& source, bool register_form);
   void emit(std::uint16_t byte);
 
   Assembler& as_;
