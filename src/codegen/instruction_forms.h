@@ -104,6 +104,15 @@ inline constexpr auto instruction_forms = std::to_array<InstructionForm>({
     {8, EVERY_CODE, OPCODE_COUNT_DOWN, 0x00, OPERAND_TRAP_NUMBER, OPERAND_NONE},
 });
 
+static_assert(
+    [] {
+      for (std::size_t i = 1; i < instruction_forms.size(); ++i) {
+        if (instruction_forms[i].format < instruction_forms[i - 1].format) return false;
+      }
+      return true;
+    }(),
+    "the forms of a format stand together, in the order of the formats");
+
 // The mnemonics whose operands are followed by a jump target (format, code byte).
 struct JumpTargetMnemonic {
   std::uint8_t format;
@@ -194,7 +203,21 @@ constexpr bool operand_accepts(OperandKind kind, std::uint16_t modes) {
 constexpr const InstructionForm* select_form(std::uint8_t format, std::uint8_t code,
                                              std::uint16_t first_modes,
                                              std::uint16_t second_modes) {
-  for (const InstructionForm& form : instruction_forms) {
+  // The forms of a format stand together, so the search starts at the format's first.
+  constexpr auto first_of_format = [] {
+    std::array<std::size_t, 10> first{};
+    for (std::size_t f = 0; f < first.size(); ++f) {
+      first[f] = instruction_forms.size();
+      for (std::size_t i = instruction_forms.size(); i-- > 0;) {
+        if (instruction_forms[i].format == f) first[f] = i;
+      }
+    }
+    return first;
+  }();
+  if (format >= first_of_format.size()) return nullptr;
+  for (std::size_t i = first_of_format[format];
+       i < instruction_forms.size() && instruction_forms[i].format == format; ++i) {
+    const InstructionForm& form = instruction_forms[i];
     if (form_belongs_to(form, format, code) && operand_accepts(form.first, first_modes) &&
         operand_accepts(form.second, second_modes)) {
       return &form;
