@@ -563,5 +563,21 @@ TEST(AttributeWord, RandomAbsoluteExpressionsGoStrictlyLeftToRight) {
   }
 }
 
+// Nesting deeper than any real expression needs is refused before it can exhaust the stack.
+TEST(DataExpression, ParenthesesNestAHundredLevelsDeep) {
+  const auto nested = [](int depth) {
+    return " DATA " + std::string(static_cast<std::size_t>(depth), '(') + "5" +
+           std::string(static_cast<std::size_t>(depth), ')') + "\n";
+  };
+  const AssemblyRun within = assemble(nested(100), {"-l"});
+  EXPECT_EQ(object_code(within.file("t.mpo")), "00 05");
+  EXPECT_EQ(within.out, "");
+
+  const AssemblyRun beyond = assemble(nested(101), {"-l"});
+  EXPECT_EQ(object_code(beyond.file("t.mpo")), "00 00");
+  EXPECT_NE(beyond.out.find(" *********  Syntax error\n"), std::string::npos);
+  EXPECT_EQ(beyond.status, 1);
+}
+
 }  // namespace
 }  // namespace kora::testing
