@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "driver/dependency_file.h"
+
 namespace kora {
 
 Assembler::Assembler(Platform& platform_)
@@ -42,6 +44,14 @@ int Assembler::run(const std::vector<std::string>& args) {
   write_err(std::string("VORTAN8 Assembler, Version ") + kVersion +
             "\nCopyright (c) 2026 the KORA authors. MIT License.\n\n");
   const CommandLine command_line = parse_command_line(args, platform.err);
+  if (command_line.instead == RunInstead::Help) {
+    print_long_help(platform.out);
+    return 0;
+  }
+  if (command_line.instead == RunInstead::Version) {
+    print_version(platform.out);
+    return 0;
+  }
   if (command_line.sources.empty()) {
     print_usage(platform.err);
     return 1;
@@ -99,7 +109,8 @@ void Assembler::assemble_file(const std::string& argument) {
   if (!source) fatal_file_error("can't open", source_path);
   // Opening an output file that is the source would destroy the source.
   for (const auto& [wanted, extension] :
-       {std::pair{options.opt_object, ".mpo"}, std::pair{options.opt_listing, ".lst"}}) {
+       {std::pair{options.opt_object, ".mpo"}, std::pair{options.opt_listing, ".lst"},
+        std::pair{options.opt_deps, ".d"}}) {
     const std::string path = file.base_name + extension;
     if (wanted && platform.files.same_file(path, source_path)) {
       fatal_file_error("output file is the source", path);
@@ -118,6 +129,7 @@ void Assembler::run_pass_one() {
   pass.pass_one = true;
   pass.pass_two = false;
   stmt.assemble_pass();
+  reader.leave_lines();
 }
 
 void Assembler::run_pass_two() {
@@ -128,6 +140,7 @@ void Assembler::run_pass_two() {
   reader.rewind_source();
   listing.page_line = 99;
   stmt.assemble_pass();
+  reader.leave_lines();
 }
 
 void Assembler::finish_file() {
@@ -146,7 +159,25 @@ void Assembler::finish_file() {
     if (!listing.listing_file->flush()) diag.report_error(ERR_LIST_WRITE);
     listing.close();
   }
+  if (options.opt_deps) write_dependency_file();
   reader.close_source();
+}
+
+void Assembler::write_dependency_file() {
+  std::vector<std::string> targets;
+  if (options.opt_object) targets.push_back(file.base_name + ".mpo");
+  if (options.opt_listing) targets.push_back(file.base_name + ".lst");
+  // Nothing was written that could depend on the source.
+  if (targets.empty()) return;
+  const std::string path = file.base_name + ".d";
+  for (const std::string& copy_file : reader.copy_files_read()) {
+    if (platform.files.same_file(path, copy_file)) {
+      fatal_file_error("output file is a COPY file", path);
+    }
+  }
+  const auto stream = open_output_file(".d");
+  stream->write(dependency_text(targets, reader.source_path(), reader.copy_files_read()));
+  if (!stream->flush()) fatal_file_error("can't write", path);
 }
 
 int run_assembler(Platform& platform, const std::vector<std::string>& args) {

@@ -105,6 +105,8 @@ class Assembler {
   void run_pass_one();
   void run_pass_two();
   void finish_file();
+  // BASE.d for make, with --deps.
+  void write_dependency_file();
   void flush_for_abort();
 };
 

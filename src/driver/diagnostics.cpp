@@ -66,6 +66,22 @@ void Diagnostics::print_error_line(std::uint16_t code) {
   listing.list_text(" *********  ", false);
   if (is_warning(code)) listing.list_text("WARNING - ", false);
   listing.list_text(message(code), true);
+  if (as_.options.opt_gnu_diagnostics) as_.write_err(gnu_line(code));
+}
+
+std::string Diagnostics::gnu_line(std::uint16_t code) const {
+  const SourceReader& reader = as_.reader;
+  std::string line = reader.line_file();
+  if (reader.line_number_in_file() != 0) {
+    line += ':';
+    line += std::to_string(reader.line_number_in_file());
+  }
+  line += is_warning(code)           ? ": warning: "
+          : code >= FIRST_FATAL_CODE ? ": fatal error: "
+                                     : ": error: ";
+  line += message(code);
+  line += '\n';
+  return line;
 }
 
 }  // namespace kora

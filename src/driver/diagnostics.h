@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "driver/diagnostic_codes.h"
 
@@ -22,6 +23,7 @@ class Diagnostics {
 
   // Returns for codes 0 to 23; a fatal code ends the run.
   void report_error(std::uint16_t code);
+  // The message line; with --diagnostics=gnu also "FILE:LINE: error: MESSAGE" on stderr.
   void print_error_line(std::uint16_t code);
   void start_file() { error_count = warning_count = 0; }
 
@@ -31,6 +33,10 @@ class Diagnostics {
   std::uint32_t warning_count = 0;
 
  private:
+  // "FILE:LINE: warning: ", "error: " or "fatal error: " and the message; without a
+  // current line (between the passes, at the end of a file) only "FILE: ".
+  std::string gnu_line(std::uint16_t code) const;
+
   Assembler& as_;
 };
 

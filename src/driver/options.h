@@ -1,4 +1,5 @@
-// The command line: option letters before the first source file, then the source files.
+// The command line: option letters and long options before the first source file, then
+// the source files.
 #pragma once
 
 #include <string>
@@ -18,18 +19,31 @@ struct Options {
   bool opt_xref = false;
   bool opt_no_warnings = false;
   bool opt_line_numbers = false;
+  // The long options.
+  bool opt_gnu_diagnostics = false;       // --diagnostics=gnu: FILE:LINE lines on stderr too
+  bool opt_deps = false;                  // --deps: a make dependency file per source
+  std::vector<std::string> include_dirs;  // --include-dir=DIR, in command-line order
 };
+
+// What a long option asks of the run instead of assembling.
+enum class RunInstead { Nothing, Help, Version };
 
 struct CommandLine {
   Options options;
   std::vector<std::string> sources;
+  RunInstead instead = RunInstead::Nothing;  // --help or --version ended the scan
 };
 
-// Scans the option groups, printing the help text and illegal-option messages to err
-// as it meets them. An illegal letter leaves no source file, so the caller prints usage.
+// Scans the option groups and long options, printing the help text and illegal-option
+// messages to err as it meets them. An illegal option leaves no source file, so the
+// caller prints usage; --help and --version end the scan and are left to the caller.
 CommandLine parse_command_line(const std::vector<std::string>& args, OutputStream& err);
 
 void print_help(OutputStream& err);
+// The help text, then the long options (--help, on standard output).
+void print_long_help(OutputStream& out);
 void print_usage(OutputStream& err);
+// "KORA PC 4.0".
+void print_version(OutputStream& out);
 
 }  // namespace kora

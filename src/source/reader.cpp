@@ -1,7 +1,6 @@
 #include "source/reader.h"
 
 #include <cctype>
-#include <iterator>
 #include <new>
 
 #include "driver/assembler.h"
@@ -11,6 +10,9 @@ namespace kora {
 void SourceReader::open_source(std::unique_ptr<InputStream> input, const std::string& path) {
   source_file_ = std::make_unique<LineReader>(std::move(input));
   source_path_ = path;
+  copy_files_read_.clear();
+  line_from_copy_ = false;
+  line_number_ = 0;
 }
 
 void SourceReader::rewind_source() {
@@ -26,6 +28,9 @@ void SourceReader::start_pass() {
   source_line_number = 0;
   copy_file_number = 0;
   end_of_source = false;
+  source_lines_read_ = 0;
+  line_from_copy_ = false;
+  line_number_ = 0;
 }
 
 bool SourceReader::read_line(LineReader& reader, const std::string& name) {
@@ -52,8 +57,13 @@ void SourceReader::read_source_line() {
   }
   if (!got_line && !read_line(*source_file_, source_path_)) {
     end_of_source = true;
+    line_from_copy_ = false;
+    line_number_ = 0;
     return;
   }
+  // Kept with the line: an END in a COPY file closes it before the line's messages print.
+  line_from_copy_ = in_copy_file;
+  line_number_ = in_copy_file ? ++copy_lines_read_ : ++source_lines_read_;
   if (as_.pass.pass_two) {
     if (in_copy_file) {
       ++copy_line_number;
@@ -76,16 +86,28 @@ std::unique_ptr<InputStream> SourceReader::open_copy_file(const std::string& col
   // as written and the name in lower case are tried as well.
   std::string lower = collected;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  const std::string* const names[] = {&collected, &spelled, &lower};
-  for (std::size_t i = 0; i < std::size(names); ++i) {
-    const std::string& name = *names[i];
+  const std::string* const spellings[] = {&collected, &spelled, &lower};
+  std::vector<const std::string*> names;
+  for (const std::string* name : spellings) {
     bool tried = false;
-    for (std::size_t k = 0; k < i; ++k) tried = tried || *names[k] == name;
-    if (tried) continue;
-    if (auto input = as_.platform.files.open_read(name)) {
-      opened = name;
-      return input;
+    for (const std::string* earlier : names) tried = tried || *earlier == *name;
+    if (!tried) names.push_back(name);
+  }
+  const auto open_in = [&](const std::string& prefix) -> std::unique_ptr<InputStream> {
+    for (const std::string* name : names) {
+      std::string path = prefix + *name;
+      if (auto input = as_.platform.files.open_read(path)) {
+        opened = std::move(path);
+        return input;
+      }
     }
+    return nullptr;
+  };
+  if (auto input = open_in("")) return input;
+  // A name from the root is not looked for in the include directories.
+  if (collected.front() == '/') return nullptr;
+  for (const std::string& dir : as_.options.include_dirs) {
+    if (auto input = open_in(dir.back() == '/' ? dir : dir + '/')) return input;
   }
   return nullptr;
 }
@@ -114,7 +136,11 @@ void SourceReader::directive_copy() {
   copy_file_ = std::make_unique<LineReader>(std::move(input));
   // A later read error names the file as it was found.
   copy_name_ = opened;
+  bool known = false;
+  for (const std::string& read : copy_files_read_) known = known || read == opened;
+  if (!known) copy_files_read_.push_back(opened);
   copy_line_number = 0;
+  copy_lines_read_ = 0;
   in_copy_file = true;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "source/line_reader.h"
 
@@ -25,6 +26,17 @@ class SourceReader {
   void read_source_line();
   void directive_copy();
   void directive_end();
+  // After a pass: no line is current any more.
+  void leave_lines() { line_number_ = 0; }
+
+  // Where the current line was read: the source or COPY file as it was opened and the
+  // line's number in that file, counted in both passes; 0 when no line is current (the
+  // file is then the source).
+  const std::string& line_file() const { return line_from_copy_ ? copy_name_ : source_path_; }
+  std::uint32_t line_number_in_file() const { return line_number_; }
+  // The source as opened, and every COPY file opened for it, as opened, each once.
+  const std::string& source_path() const { return source_path_; }
+  const std::vector<std::string>& copy_files_read() const { return copy_files_read_; }
 
   bool end_of_source = false;
   bool in_copy_file = false;
@@ -34,7 +46,8 @@ class SourceReader {
 
  private:
   bool read_line(LineReader& reader, const std::string& name);
-  // Opens the named COPY file, trying the other spellings; opened receives the name found.
+  // Opens the named COPY file, trying the other spellings, then the include directories;
+  // opened receives the path found.
   std::unique_ptr<InputStream> open_copy_file(const std::string& collected,
                                               const std::string& spelled, std::string& opened);
   void close_copy_file();
@@ -44,6 +57,12 @@ class SourceReader {
   std::string source_path_;
   std::unique_ptr<LineReader> copy_file_;
   std::string copy_name_;
+  std::vector<std::string> copy_files_read_;
+  // Lines read in this pass from the source and from the current COPY file.
+  std::uint32_t source_lines_read_ = 0;
+  std::uint32_t copy_lines_read_ = 0;
+  bool line_from_copy_ = false;
+  std::uint32_t line_number_ = 0;
 };
 
 }  // namespace kora

@@ -1,0 +1,175 @@
+// The Debian package as a user gets it: cpack builds it from this build tree, dpkg
+// unpacks it into a temporary root, and the kora found there assembles the bundled
+// example to the outputs of its golden case.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace kora::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_whole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The program's path when it is on the PATH, else "".
+std::string on_path(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path == nullptr ? "" : path);
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    const fs::path candidate = fs::path(dir.empty() ? "." : dir) / program;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return "";
+}
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs argv in cwd with SOURCE_DATE_EPOCH fixed at 5 March 1997, 14:07:09 UTC.
+Result run(const std::vector<std::string>& argv, const fs::path& cwd, const fs::path& scratch) {
+  const fs::path out_path = scratch / "run.out";
+  const fs::path err_path = scratch / "run.err";
+  std::vector<std::string> environment;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::strncmp(*e, "SOURCE_DATE_EPOCH=", 18) != 0) environment.emplace_back(*e);
+  }
+  environment.emplace_back("SOURCE_DATE_EPOCH=857570829");
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::chdir(cwd.c_str()) != 0) ::_exit(127);
+    if (std::freopen(out_path.c_str(), "w", stdout) == nullptr) ::_exit(127);
+    if (std::freopen(err_path.c_str(), "w", stderr) == nullptr) ::_exit(127);
+    ::execve(args[0], args.data(), envp.data());
+    ::_exit(127);
+  }
+  Result result;
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child) return result;
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.out = read_whole(out_path);
+  result.err = read_whole(err_path);
+  return result;
+}
+
+class Package : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    cpack_ = on_path("cpack");
+    dpkg_ = on_path("dpkg");
+    if (cpack_.empty() || dpkg_.empty()) GTEST_SKIP() << "cpack or dpkg is not available";
+    char name[] = "/tmp/kora_package_XXXXXX";
+    ASSERT_NE(::mkdtemp(name), nullptr);
+    dir_ = name;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    if (!dir_.empty()) fs::remove_all(dir_, ignored);
+  }
+
+  std::string cpack_;
+  std::string dpkg_;
+  fs::path dir_;
+};
+
+TEST_F(Package, InstalledKoraAssemblesTheBundledExample) {
+  // The build tree is the directory of the kora program (or one above it).
+  fs::path build = fs::path(KORA_BINARY).parent_path();
+  if (!fs::exists(build / "CPackConfig.cmake")) build = build.parent_path();
+  ASSERT_TRUE(fs::exists(build / "CPackConfig.cmake")) << build;
+
+  const fs::path packages = dir_ / "packages";
+  const Result packed = run({cpack_, "-G", "DEB", "--config",
+                             (build / "CPackConfig.cmake").string(), "-B", packages.string()},
+                            build, dir_);
+  ASSERT_EQ(packed.status, 0) << packed.out << packed.err;
+  std::vector<fs::path> debs;
+  for (const auto& entry : fs::directory_iterator(packages)) {
+    if (entry.path().extension() == ".deb") debs.push_back(entry.path());
+  }
+  ASSERT_EQ(debs.size(), 1u) << packed.out;
+
+  const Result fields =
+      run({on_path("dpkg-deb"), "--field", debs[0].string(), "Package", "Version"}, dir_, dir_);
+  EXPECT_EQ(fields.out, "Package: kora\nVersion: 4.0\n") << fields.err;
+
+  const fs::path root = dir_ / "root";
+  const Result unpacked = run({dpkg_, "-x", debs[0].string(), root.string()}, dir_, dir_);
+  ASSERT_EQ(unpacked.status, 0) << unpacked.out << unpacked.err;
+
+  const fs::path usr = root / "usr";
+  for (const char* program : {"kora", "kora-link", "kora-dump"}) {
+    EXPECT_EQ(::access((usr / "bin" / program).c_str(), X_OK), 0) << program;
+  }
+  // The manual pages as they are in the source tree.
+  const fs::path man = (fs::path(KORA_FIXTURES_DIR) / "../../../man").lexically_normal();
+  for (const char* page :
+       {"man1/kora.1", "man1/kora-link.1", "man1/kora-dump.1", "man5/kora-mpo.5"}) {
+    const std::string installed = read_whole(usr / "share/man" / page);
+    EXPECT_FALSE(installed.empty()) << page;
+    EXPECT_EQ(installed, read_whole(man / fs::path(page).filename())) << page;
+  }
+  const std::string kora = (usr / "bin/kora").string();
+  const Result version = run({kora, "--version"}, dir_, dir_);
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "KORA PC 4.0\n");
+
+  // The example as installed, in a directory of its own: its COPY names examples/ports.equ.
+  const fs::path work = dir_ / "work";
+  fs::create_directories(work / "examples");
+  for (const char* file : {"monitor.asm", "ports.equ"}) {
+    fs::copy_file(usr / "share/doc/kora/examples" / file, work / "examples" / file);
+  }
+  const Result assembled = run({kora, "-x", "-n", "examples/monitor.asm"}, work, dir_);
+  EXPECT_EQ(assembled.status, 0) << assembled.err;
+  EXPECT_EQ(assembled.out, "");
+  EXPECT_EQ(assembled.err,
+            "VORTAN8 Assembler, Version PC 4.0\n"
+            "Copyright (c) 2026 the KORA authors. MIT License.\n\n"
+            "examples/monitor.asm\n"
+            "Assembly complete 0 Errors 0 Warnings\n");
+
+  // The golden case is the same program with COPY ports.equ.
+  const fs::path golden =
+      (fs::path(KORA_FIXTURES_DIR) / "../../golden/cases/example_monitor").lexically_normal();
+  EXPECT_EQ(read_whole(work / "examples/monitor.mpo"), read_whole(golden / "expected.monitor.mpo"));
+  std::string listing = read_whole(golden / "expected.monitor.lst");
+  const std::string copy_line = "COPY ports.equ";
+  const std::size_t at = listing.find(copy_line);
+  ASSERT_NE(at, std::string::npos);
+  listing.replace(at, copy_line.size(), "COPY examples/ports.equ");
+  EXPECT_EQ(read_whole(work / "examples/monitor.lst"), listing);
+
+  // The installed object tools read what the installed assembler wrote.
+  const Result checked =
+      run({(usr / "bin/kora-dump").string(), "--check", "examples/monitor.mpo"}, work, dir_);
+  EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+}
+
+}  // namespace
+}  // namespace kora::testing

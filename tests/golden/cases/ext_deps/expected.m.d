@@ -1,0 +1,5 @@
+m.mpo m.lst: m.asm defs.asm low.asm
+
+defs.asm:
+
+low.asm:

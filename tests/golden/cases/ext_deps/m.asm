@@ -1,0 +1,4 @@
+       BYTE 1
+       COPY defs.asm
+       COPY Low.asm
+       COPY defs.asm

@@ -1,0 +1,3 @@
+       BYTE >1FF
+       NOP
+       MOVE

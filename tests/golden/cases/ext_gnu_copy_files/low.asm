@@ -1,0 +1,3 @@
+       BYTE 1
+R5     END
+       MOVE

@@ -1,0 +1,7 @@
+LONGNAME NOP
+       COPY defs.asm
+       MOVE
+       COPY Low.asm
+       BYTE GHOST
+       COPY defs.asm
+       END

@@ -1,0 +1,3 @@
+       NOP
+       COPY outer.asm
+       NOP

@@ -1,0 +1,4 @@
+LONGNAME NOP
+       MOVE
+       BYTE >1FF
+LONGLAB2 MOVE

@@ -1,0 +1,4 @@
+LONGNAME NOP
+       OPTION W
+       BYTE >1FF
+       MOVE
