@@ -12,42 +12,6 @@
 namespace kora::testing {
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// The lines of the first page between its header and the blank line before the summary.
-std::vector<std::string> listing_body(const std::string& listing) {
-  const std::vector<std::string> lines = lines_of(listing);
-  std::vector<std::string> body;
-  for (std::size_t i = 3; i < lines.size() && !lines[i].empty(); ++i) body.push_back(lines[i]);
-  return body;
-}
-
-// The message lines of the listing, without their asterisks.
-std::vector<std::string> messages(const std::string& listing) {
-  const std::string prefix = " *********  ";
-  std::vector<std::string> found;
-  for (const std::string& line : lines_of(listing)) {
-    if (line.rfind(prefix, 0) == 0) found.push_back(line.substr(prefix.size()));
-  }
-  return found;
-}
-
-// Columns 12 to 16 of a symbol's line in the cross-reference map.
-std::string map_value(const std::string& listing, std::string name) {
-  name.resize(6, ' ');
-  bool in_map = false;
-  for (const std::string& line : lines_of(listing)) {
-    if (line.rfind("Label      Value", 0) == 0) in_map = true;
-    if (in_map && line.size() >= 16 && line.compare(0, 6, name) == 0) return line.substr(11, 5);
-  }
-  return "(not in the map)";
-}
-
 using Messages = std::vector<std::string>;
 const char* const kSyntax = "Syntax error";
 const char* const kTrailing = "WARNING - Trailing operand(s)";

@@ -14,23 +14,6 @@
 namespace kora::testing {
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// The message lines of a listing (or of the standard output), without their asterisks.
-std::vector<std::string> messages(const std::string& text) {
-  const std::string prefix = " *********  ";
-  std::vector<std::string> found;
-  for (const std::string& line : lines_of(text)) {
-    if (line.rfind(prefix, 0) == 0) found.push_back(line.substr(prefix.size()));
-  }
-  return found;
-}
-
 using Messages = std::vector<std::string>;
 const char* const kTruncated = "WARNING - Value truncated";
 const char* const kTrailing = "WARNING - Trailing operand(s)";

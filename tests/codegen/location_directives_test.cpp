@@ -57,34 +57,6 @@ std::string address_and_data_fields(const std::string& object_file) {
 // The size of the relocatable section, as the header states it.
 std::string program_size(const std::string& object_file) { return object_file.substr(1, 4); }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// The lines of the first page between its header and the blank line before the summary:
-// the listing lines with their message lines.
-std::vector<std::string> listing_body(const std::string& listing) {
-  const std::vector<std::string> lines = lines_of(listing);
-  std::vector<std::string> body;
-  for (std::size_t i = 3; i < lines.size() && !lines[i].empty(); ++i) body.push_back(lines[i]);
-  return body;
-}
-
-// Columns 12 to 16 of a symbol's line in the cross-reference map: its value and a space
-// when absolute, an apostrophe when relocatable.
-std::string map_value(const std::string& listing, std::string name) {
-  name.resize(6, ' ');
-  bool in_map = false;
-  for (const std::string& line : lines_of(listing)) {
-    if (line.rfind("Label      Value", 0) == 0) in_map = true;
-    if (in_map && line.size() >= 16 && line.compare(0, 6, name) == 0) return line.substr(11, 5);
-  }
-  return "(not in the map)";
-}
-
 const char* const kOverlap = " *********  Overlaping code";
 const char* const kInvalidExpression = " *********  Invalid expression";
 const char* const kMissingOperand = " *********  Missing operand";

@@ -15,58 +15,6 @@
 namespace kora::testing {
 namespace {
 
-const char* const kMessages[] = {
-    "Value truncated",
-    "Symbol truncated",
-    "Trailing operand(s)",
-    "Invalid branch",
-    "Overlaping code",
-    "Invalid address",
-    "Invalid opcode",
-    "Undefined symbol",
-    "Multiply defined symbol",
-    "Invalid symbol",
-    "Invalid constant",
-    "Invalid expression",
-    "Missing operand",
-    "Invalid operand(s)",
-    "Invalid use of symbol",
-    "Reserved symbol",
-    "Invalid register value",
-    "Divide by 0",
-    "Missing )",
-    "Syntax error",
-    "Displacement too big",
-    "Symbol used in both REF and DEF",
-    "Operand exceeds range",
-    "Pass1/Pass2 conflict",
-};
-
-// The diagnostic codes of every message line of a listing or of standard output, in order.
-std::vector<int> message_codes(const std::string& text) {
-  std::vector<int> codes;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    const std::string prefix = " *********  ";
-    if (line.rfind(prefix, 0) != 0) continue;
-    std::string message = line.substr(prefix.size());
-    if (message.rfind("WARNING - ", 0) == 0) message = message.substr(10);
-    int code = -1;
-    for (int i = 0; i < static_cast<int>(std::size(kMessages)); ++i) {
-      if (message == kMessages[i]) code = i;
-    }
-    codes.push_back(code);
-  }
-  return codes;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 // A listing line: the address and byte columns (18 characters), then the source line.
 std::string listed(const std::string& columns, const std::string& source) {
   std::string line = columns;

@@ -35,13 +35,6 @@ const std::string kUsage =
 const std::string kClean = "Assembly complete 0 Errors 0 Warnings\n";
 const std::string kAbnormal = "KORA: Abnormal termination\n";
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 // ---------------------------------------------------------------------------------------
 // Scanning
 

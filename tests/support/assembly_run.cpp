@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "driver/assembler.h"
+#include "driver/diagnostics.h"
 
 namespace kora::testing {
 
@@ -32,13 +33,67 @@ AssemblyRun assemble(const std::string& source, const std::vector<std::string>& 
   return run_kora({{"t.asm", source}}, args);
 }
 
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> listing_body(const std::string& listing) {
+  const std::vector<std::string> lines = lines_of(listing);
+  std::vector<std::string> body;
+  for (std::size_t i = 3; i < lines.size() && !lines[i].empty(); ++i) body.push_back(lines[i]);
+  return body;
+}
+
+std::vector<std::string> messages(const std::string& text) {
+  const std::string prefix = " *********  ";
+  std::vector<std::string> found;
+  for (const std::string& line : lines_of(text)) {
+    if (line.rfind(prefix, 0) == 0) found.push_back(line.substr(prefix.size()));
+  }
+  return found;
+}
+
+std::vector<int> message_codes(const std::string& text) {
+  std::vector<int> codes;
+  for (std::string message : messages(text)) {
+    if (message.rfind("WARNING - ", 0) == 0) message = message.substr(10);
+    int code = -1;
+    for (int i = 0; i < FIRST_FATAL_CODE; ++i) {
+      if (message == Diagnostics::message(static_cast<std::uint16_t>(i))) code = i;
+    }
+    codes.push_back(code);
+  }
+  return codes;
+}
+
+std::string map_value(const std::string& listing, std::string name) {
+  name.resize(6, ' ');
+  bool in_map = false;
+  for (const std::string& line : lines_of(listing)) {
+    if (line.rfind("Label      Value", 0) == 0) in_map = true;
+    if (in_map && line.size() >= 16 && line.compare(0, 6, name) == 0) return line.substr(11, 5);
+  }
+  return "(not in the map)";
+}
+
 namespace {
 
 int field_length(char tag) {
   switch (tag) {
     case 'K': return 13;
-    case '4': case '5': case '6': case '(': case ')': return 11;
-    case '9': case 'A': case 'B': case 'C': case '7': return 5;
+    case '4':
+    case '5':
+    case '6':
+    case '(':
+    case ')': return 11;
+    case '9':
+    case 'A':
+    case 'B':
+    case 'C':
+    case '7': return 5;
     case 'E': return 9;
     case '*': return 3;
     case 'F': return 1;
@@ -56,7 +111,8 @@ std::vector<std::string> records_of(const std::string& object_file) {
 
 bool is_hex(const std::string& s) {
   for (const char c : s) {
-    if (!std::isxdigit(static_cast<unsigned char>(c)) || std::islower(static_cast<unsigned char>(c))) {
+    if (!std::isxdigit(static_cast<unsigned char>(c)) ||
+        std::islower(static_cast<unsigned char>(c))) {
       return false;
     }
   }
@@ -116,8 +172,7 @@ std::vector<std::string> check_object_file(const std::string& object_file) {
       if (tag == '7') {
         if (i > 73) problems.push_back(where + "body of " + std::to_string(i) + " characters");
         sum = static_cast<std::uint16_t>(sum + '7');
-        if (!is_hex(body) ||
-            static_cast<std::uint16_t>(sum + std::stoul(body, nullptr, 16)) != 0) {
+        if (!is_hex(body) || static_cast<std::uint16_t>(sum + std::stoul(body, nullptr, 16)) != 0) {
           problems.push_back(where + "bad checksum");
         }
         if (record.substr(i + 5) != "F") problems.push_back(where + "no end mark after checksum");

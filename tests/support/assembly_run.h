@@ -33,6 +33,23 @@ AssemblyRun assemble(const std::string& source, const std::vector<std::string>& 
 // and external words show as their digits, marked "C:" or "E<ref>:".
 std::string object_code(const std::string& object_file);
 
+// The lines of a text, without their line ends.
+std::vector<std::string> lines_of(const std::string& text);
+
+// The lines of a listing's first page between its header and the blank line before the
+// summary: the listing lines with their message lines.
+std::vector<std::string> listing_body(const std::string& listing);
+
+// The message lines of a listing (or of standard output), without their asterisks, in order.
+std::vector<std::string> messages(const std::string& text);
+
+// The diagnostic codes of those message lines, in order; -1 for a line that names none.
+std::vector<int> message_codes(const std::string& text);
+
+// Columns 12 to 16 of a symbol's line in the cross-reference map: its value and the mark
+// of a relocatable value, "REF  " or "UNDEF"; "(not in the map)" when it has no line.
+std::string map_value(const std::string& listing, std::string name);
+
 // Every problem of an object file's records: bad checksum, a record body of more than 73
 // characters, a field that is cut, a missing end mark, a bad trailer line. Empty when sound.
 std::vector<std::string> check_object_file(const std::string& object_file);
