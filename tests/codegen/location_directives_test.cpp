@@ -13,43 +13,14 @@
 namespace kora::testing {
 namespace {
 
-int field_length(char tag) {
-  switch (tag) {
-    case 'K': return 13;
-    case '4':
-    case '5':
-    case '6':
-    case '(':
-    case ')': return 11;
-    case '9':
-    case 'A':
-    case 'B':
-    case 'C': return 5;
-    case 'E': return 9;
-    case '*': return 3;
-    default: return 0;
-  }
-}
-
 // The load-address and data fields of the object file's records, in order, each exactly
 // as it stands in its record ("90100", "B0102", "*03"), separated by spaces.
 std::string address_and_data_fields(const std::string& object_file) {
-  std::vector<std::string> lines;
-  std::istringstream in(object_file);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  if (!lines.empty()) lines.pop_back();  // the trailer line
   std::string fields;
-  for (const std::string& record : lines) {
-    for (std::size_t i = 0; i < record.size();) {
-      const char tag = record[i];
-      const int length = field_length(tag);
-      if (length == 0) break;  // the checksum field ends the data
-      if (tag != 'K' && tag != '4' && tag != '5' && tag != '6' && tag != '(' && tag != ')') {
-        if (!fields.empty()) fields += ' ';
-        fields += record.substr(i, static_cast<std::size_t>(length));
-      }
-      i += static_cast<std::size_t>(length);
-    }
+  for (const std::string& field : object_fields(object_file)) {
+    if (std::string("K456()").find(field[0]) != std::string::npos) continue;  // header fields
+    if (!fields.empty()) fields += ' ';
+    fields += field;
   }
   return fields;
 }

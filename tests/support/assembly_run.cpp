@@ -121,31 +121,37 @@ bool is_hex(const std::string& s) {
 
 }  // namespace
 
+std::vector<std::string> object_fields(const std::string& object_file) {
+  std::vector<std::string> fields;
+  for (const std::string& record : records_of(object_file)) {
+    for (std::size_t i = 0; i < record.size();) {
+      const char tag = record[i];
+      const int length = field_length(tag);
+      if (length == 0 || tag == '7') break;  // the checksum ends the record's fields
+      fields.push_back(record.substr(i, static_cast<std::size_t>(length)));
+      i += static_cast<std::size_t>(length);
+    }
+  }
+  return fields;
+}
+
 std::string object_code(const std::string& object_file) {
   std::string code;
   auto add = [&code](const std::string& text) {
     if (!code.empty()) code += ' ';
     code += text;
   };
-  for (const std::string& record : records_of(object_file)) {
-    for (std::size_t i = 0; i < record.size();) {
-      const char tag = record[i];
-      const int length = field_length(tag);
-      if (length == 0) break;
-      const std::string body = record.substr(i + 1, static_cast<std::size_t>(length - 1));
-      if (tag == 'B') {
+  for (const std::string& field : object_fields(object_file)) {
+    const std::string body = field.substr(1);
+    switch (field[0]) {
+      case 'B':
         add(body.substr(0, 2));
         add(body.substr(2, 2));
-      } else if (tag == '*') {
-        add(body);
-      } else if (tag == 'C') {
-        add("C:" + body);
-      } else if (tag == 'E') {
-        add("E" + body.substr(0, 4) + ":" + body.substr(4));
-      } else if (tag == '7') {
         break;
-      }
-      i += static_cast<std::size_t>(length);
+      case '*': add(body); break;
+      case 'C': add("C:" + body); break;
+      case 'E': add("E" + body.substr(0, 4) + ":" + body.substr(4)); break;
+      default: break;
     }
   }
   return code;

@@ -29,6 +29,10 @@ AssemblyRun run_kora(const std::map<std::string, std::string>& files,
 // Assembles one source, "t.asm", with the given option groups before it.
 AssemblyRun assemble(const std::string& source, const std::vector<std::string>& options = {});
 
+// Every field of an object file's records in order, each as it stands in its record
+// ("90100", "B0102", "*03"), without the checksums and end marks.
+std::vector<std::string> object_fields(const std::string& object_file);
+
 // The code bytes of an object file's data fields in order, as "72 1F 04"; relocatable
 // and external words show as their digits, marked "C:" or "E<ref>:".
 std::string object_code(const std::string& object_file);
