@@ -1,5 +1,6 @@
 #include "symbols/symbol_table.h"
 
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -30,9 +31,12 @@ void SymbolTable::copy_name(char* destination, const char* source) const {
 
 // Six characters packed high first, so integer order is the order of compare_names.
 SymbolTable::Key SymbolTable::key_of(const char* name) {
+  unsigned char bytes[8] = {};
+  std::memcpy(bytes, name, 6);
   Key key = 0;
-  for (int i = 0; i < 6; ++i) key = (key << 8) | static_cast<unsigned char>(name[i]);
-  return key;
+  std::memcpy(&key, bytes, sizeof key);
+  if constexpr (std::endian::native == std::endian::little) key = __builtin_bswap64(key);
+  return key >> 16;
 }
 
 SymbolNode* SymbolTable::new_symbol_node(const char* name) {
@@ -197,6 +201,7 @@ NameKind SymbolTable::scan_name_operand(std::uint16_t& value, std::uint16_t& att
 void SymbolTable::free_symbol_tree() {
   hash_.clear();
   index_.clear();
+  index_memory_.release();
   refs_.clear();
   nodes_.clear();
   symbol_root = nullptr;

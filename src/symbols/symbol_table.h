@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory_resource>
 
 #include "symbols/name_hash.h"
 
@@ -78,7 +79,9 @@ class SymbolTable {
   std::deque<SymbolNode> nodes_;
   std::deque<RefNode> refs_;
   NameHash hash_;
-  std::map<Key, SymbolNode*> index_;
+  // The index's nodes come from one growing arena, released with the tree.
+  std::pmr::monotonic_buffer_resource index_memory_;
+  std::pmr::map<Key, SymbolNode*> index_{&index_memory_};
 };
 
 }  // namespace kora
