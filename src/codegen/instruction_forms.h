@@ -194,8 +194,36 @@ constexpr bool form_belongs_to(const InstructionForm& form, std::uint8_t format,
   return form.format == format && (form.only_code == EVERY_CODE || form.only_code == code);
 }
 
-constexpr bool operand_accepts(OperandKind kind, std::uint16_t modes) {
-  return kind == OPERAND_NONE || (modes & accepted_modes(kind)) != 0;
+// Where each format's forms begin: the forms of a format stand together.
+inline constexpr auto first_form_of_format = [] {
+  std::array<std::size_t, 10> first{};
+  for (std::size_t f = 0; f < first.size(); ++f) {
+    first[f] = instruction_forms.size();
+    for (std::size_t i = instruction_forms.size(); i-- > 0;) {
+      if (instruction_forms[i].format == f) first[f] = i;
+    }
+  }
+  return first;
+}();
+
+// The modes each operand of each form accepts; OPERAND_NONE accepts any.
+inline constexpr std::uint16_t ANY_MODES = 0xFFFF;
+struct AcceptedModes {
+  std::uint16_t first;
+  std::uint16_t second;
+};
+inline constexpr auto form_accepted_modes = [] {
+  std::array<AcceptedModes, instruction_forms.size()> modes{};
+  for (std::size_t i = 0; i < modes.size(); ++i) {
+    const InstructionForm& form = instruction_forms[i];
+    modes[i] = {form.first == OPERAND_NONE ? ANY_MODES : accepted_modes(form.first),
+                form.second == OPERAND_NONE ? ANY_MODES : accepted_modes(form.second)};
+  }
+  return modes;
+}();
+
+constexpr bool modes_accepted(std::uint16_t accepted, std::uint16_t modes) {
+  return accepted == ANY_MODES || (modes & accepted) != 0;
 }
 
 // The form that encodes an instruction of the mnemonic (format, code byte) whose operands
@@ -203,23 +231,13 @@ constexpr bool operand_accepts(OperandKind kind, std::uint16_t modes) {
 constexpr const InstructionForm* select_form(std::uint8_t format, std::uint8_t code,
                                              std::uint16_t first_modes,
                                              std::uint16_t second_modes) {
-  // The forms of a format stand together, so the search starts at the format's first.
-  constexpr auto first_of_format = [] {
-    std::array<std::size_t, 10> first{};
-    for (std::size_t f = 0; f < first.size(); ++f) {
-      first[f] = instruction_forms.size();
-      for (std::size_t i = instruction_forms.size(); i-- > 0;) {
-        if (instruction_forms[i].format == f) first[f] = i;
-      }
-    }
-    return first;
-  }();
-  if (format >= first_of_format.size()) return nullptr;
-  for (std::size_t i = first_of_format[format];
+  if (format >= first_form_of_format.size()) return nullptr;
+  for (std::size_t i = first_form_of_format[format];
        i < instruction_forms.size() && instruction_forms[i].format == format; ++i) {
     const InstructionForm& form = instruction_forms[i];
-    if (form_belongs_to(form, format, code) && operand_accepts(form.first, first_modes) &&
-        operand_accepts(form.second, second_modes)) {
+    if ((form.only_code == EVERY_CODE || form.only_code == code) &&
+        modes_accepted(form_accepted_modes[i].first, first_modes) &&
+        modes_accepted(form_accepted_modes[i].second, second_modes)) {
       return &form;
     }
   }
