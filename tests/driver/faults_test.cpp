@@ -1,0 +1,717 @@
+// Faults from outside and hostile input, run on the real kora program in a temporary
+// directory: files it may not read or write, a second source that fails after a first one
+// was finished, huge sources and lines, very many symbols, code beyond 64 KiB and
+// expressions nested far too deeply.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/assembly_run.h"
+
+extern char** environ;
+
+namespace kora::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBanner =
+    "VORTAN8 Assembler, Version PC 4.0\n"
+    "Copyright (c) 2026 the KORA authors. MIT License.\n\n";
+const std::string kAbnormal = "KORA: Abnormal termination\n";
+const std::string kClean = "Assembly complete 0 Errors 0 Warnings\n";
+// 5 March 1997, 14:07:09 UTC.
+const std::string kEpoch = "SOURCE_DATE_EPOCH=857570829";
+const std::string kPageHeader =
+    "NO$IDT  "
+    "    VORTAN8 Assembler PC 4.0               "
+    "Wed Mar 05 14:07:09 1997\n" +
+    std::string(60, ' ') + "    PAGE 0001\n\n";
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KORA_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORA_SANITIZED 1
+#endif
+#endif
+
+struct Result {
+  int status = -1;  // the exit status, -1 when the program did not exit by itself
+  int signal = 0;   // the signal that ended it, 0 when none
+  std::string out;
+  std::string err;
+  long max_rss_kib = 0;  // peak resident memory of the run
+};
+
+enum class User { Caller, Unprivileged };
+
+constexpr int kCannotDropPrivileges = 126;
+
+// Who the child becomes to test permissions: nobody when we are root (root reads and writes
+// whatever the permission bits say).
+struct Identity {
+  uid_t uid = 0;
+  gid_t gid = 0;
+};
+
+bool unprivileged_identity(Identity& who) {
+  if (::geteuid() != 0) {
+    who = {::geteuid(), ::getegid()};
+    return true;
+  }
+  const passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr || nobody->pw_uid == 0) return false;
+  who = {nobody->pw_uid, nobody->pw_gid};
+  return true;
+}
+
+bool become(const Identity& who) {
+  if (::geteuid() != 0) return true;
+  return ::setgroups(0, nullptr) == 0 && ::setgid(who.gid) == 0 && ::setuid(who.uid) == 0 &&
+         ::setuid(0) != 0;
+}
+
+class Faults : public ::testing::Test {
+ public:
+  void SetUp() override {
+    char name[] = "/tmp/kora_faults_XXXXXX";
+    ASSERT_NE(::mkdtemp(name), nullptr);
+    dir_ = name;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    // A directory left without write permission must be opened up before it can go.
+    for (const auto& entry : fs::recursive_directory_iterator(dir_, ignored)) {
+      if (entry.is_directory(ignored)) fs::permissions(entry.path(), fs::perms::owner_all, ignored);
+    }
+    fs::remove_all(dir_, ignored);
+  }
+
+  fs::path path(const std::string& name) const { return dir_ / name; }
+
+  void write(const std::string& name, const std::string& text) const {
+    std::ofstream file(path(name), std::ios::binary);
+    file << text;
+  }
+
+  // Writes a file of count copies of block without holding it in memory, so that the test
+  // process stays small while it forks the program whose memory is measured.
+  void write_repeated(const std::string& name, const std::string& head, const std::string& block,
+                      std::size_t count, const std::string& tail) const {
+    std::ofstream file(path(name), std::ios::binary);
+    file << head;
+    for (std::size_t i = 0; i < count; ++i) file << block;
+    file << tail;
+  }
+
+  std::string read(const std::string& name) const {
+    std::ifstream file(path(name), std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+
+  bool exists(const std::string& name) const {
+    std::error_code ignored;
+    return fs::exists(fs::symlink_status(path(name), ignored));
+  }
+
+  // Every file in the directory (or a subdirectory of it), sorted.
+  std::vector<std::string> files_in(const std::string& sub = ".") const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path(sub))) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // Lets an unprivileged user create, read and write files in the directory.
+  void open_directory_to_all() const { fs::permissions(dir_, fs::perms::all); }
+
+  // True when a file without read permission cannot be read by the identity the
+  // permission tests run as, and that identity can run the program.
+  bool permissions_enforced() const {
+    Identity who;
+    if (!unprivileged_identity(who)) return false;
+    open_directory_to_all();
+    const fs::path probe = path(".probe");
+    write(".probe", "x");
+    fs::permissions(probe, fs::perms::none);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (!become(who)) ::_exit(2);
+      // The program itself must stay within reach.
+      if (::access(KORA_BINARY, X_OK) != 0) ::_exit(3);
+      const int fd = ::open(probe.c_str(), O_RDONLY);
+      ::_exit(fd < 0 && errno == EACCES ? 0 : 1);
+    }
+    int status = 0;
+    const bool waited = child > 0 && ::waitpid(child, &status, 0) == child;
+    fs::remove(probe);
+    return waited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+  // Runs kora in the directory with a fixed time stamp.
+  Result run(const std::vector<std::string>& args, User user = User::Caller) const {
+    const fs::path out_path = dir_ / ".stdout";
+    const fs::path err_path = dir_ / ".stderr";
+    std::vector<std::string> environment;
+    for (char** e = environ; *e != nullptr; ++e) {
+      if (std::strncmp(*e, "SOURCE_DATE_EPOCH=", 18) != 0) environment.emplace_back(*e);
+    }
+    environment.push_back(kEpoch);
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argv_text = {KORA_BINARY};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argv_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    Identity who;
+    if (user == User::Unprivileged && !unprivileged_identity(who)) return {};
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (::chdir(dir_.c_str()) != 0) ::_exit(127);
+      const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int in = ::open("/dev/null", O_RDONLY);
+      if (out < 0 || err < 0 || in < 0) ::_exit(127);
+      ::dup2(in, 0);
+      ::dup2(out, 1);
+      ::dup2(err, 2);
+      if (user == User::Unprivileged && !become(who)) ::_exit(kCannotDropPrivileges);
+      ::execve(argv[0], argv.data(), envp.data());
+      ::_exit(127);
+    }
+    Result result;
+    int wait_status = 0;
+    rusage usage{};
+    if (child < 0 || ::wait4(child, &wait_status, 0, &usage) != child) return result;
+    if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
+    if (WIFSIGNALED(wait_status)) result.signal = WTERMSIG(wait_status);
+    result.max_rss_kib = usage.ru_maxrss;
+    result.out = read(".stdout");
+    result.err = read(".stderr");
+    fs::remove(out_path);
+    fs::remove(err_path);
+    return result;
+  }
+
+  fs::path dir_;
+};
+
+// The record contents of an object file, one after the other: every record line without
+// its checksum field and end mark. The trailer line is left out.
+std::string object_fields(const std::string& object_file) {
+  std::string fields;
+  std::istringstream lines(object_file);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.empty() || line.front() == ':') continue;
+    if (line.size() >= 6) fields += line.substr(0, line.size() - 6);
+  }
+  return fields;
+}
+
+std::string hex4(unsigned value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04X", value & 0xFFFF);
+  return text;
+}
+
+// A listing line without line numbers: address, the byte slots, the source text.
+std::string row(const std::string& address, const std::vector<std::string>& bytes,
+                const std::string& source) {
+  std::string line = " " + address + " ";
+  for (std::size_t slot = 0; slot < 4; ++slot)
+    line += slot < bytes.size() ? bytes[slot] + " " : "   ";
+  return line + source;
+}
+
+// The listing lines that show an address: " XXXX " followed by the byte columns.
+std::vector<std::string> addressed_lines(const std::string& listing) {
+  std::vector<std::string> rows;
+  std::istringstream lines(listing);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.size() >= 6 && line[0] == ' ' && line[5] == ' ' &&
+        std::all_of(line.begin() + 1, line.begin() + 5,
+                    [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); })) {
+      rows.push_back(line);
+    }
+  }
+  return rows;
+}
+
+// ---------------------------------------------------------------------------------------
+// Permissions. We may run as root, which reads and writes whatever the permission bits
+// say; these runs then drop to the unprivileged user nobody.
+
+class Permissions : public Faults {
+ protected:
+  void SetUp() override {
+    Faults::SetUp();
+    if (!permissions_enforced())
+      GTEST_SKIP() << "cannot run the program without the right to ignore permissions";
+  }
+};
+
+TEST_F(Permissions, UnreadableSource) {
+  write("t.asm", " BYTE 1\n");
+  fs::permissions(path("t.asm"), fs::perms::owner_write);
+  for (const char* argument : {"t", "t.asm"}) {
+    const Result r = run({argument}, User::Unprivileged);
+    EXPECT_EQ(r.status, 1) << argument;
+    EXPECT_EQ(r.out, "") << argument;
+    EXPECT_EQ(r.err, kBanner + "KORA: Fatal error, can't open: t.asm\n" + kAbnormal) << argument;
+    // The source is opened before the outputs: nothing is created.
+    EXPECT_EQ(files_in(), std::vector<std::string>{"t.asm"}) << argument;
+  }
+}
+
+TEST_F(Permissions, UnreadableCopyFile) {
+  write("t.asm", " BYTE 1\n COPY inc\n");
+  write("inc", " BYTE 2\n");
+  fs::permissions(path("inc"), fs::perms::owner_write);
+  const Result r = run({"t"}, User::Unprivileged);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, kBanner + "t.asm\nFile: INC\n" + kAbnormal);
+  EXPECT_EQ(r.out, " *********  Error in opening copy file\n");
+}
+
+// The outputs go beside the source; when that directory takes no new file, the first
+// output that cannot be created ends the run, and without outputs the run completes.
+TEST_F(Permissions, OutputDirectoryNotWritable) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"sub/t"}, 1, kBanner + "KORA: Fatal error, can't open: sub/t.mpo\n" + kAbnormal},
+      {{"-o", "sub/t.asm"}, 1, kBanner + "KORA: Fatal error, can't open: sub/t.lst\n" + kAbnormal},
+      {{"-ol", "sub/t"}, 0, kBanner + "sub/t.asm\n" + kClean},
+  };
+  fs::create_directory(path("sub"));
+  write("sub/t.asm", " BYTE 1\n");
+  fs::permissions(path("sub"), fs::perms::owner_read | fs::perms::owner_exec |
+                                   fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
+  for (const Case& c : cases) {
+    const Result r = run(c.args, User::Unprivileged);
+    EXPECT_EQ(r.status, c.status) << c.args.back();
+    EXPECT_EQ(r.err, c.err) << c.args.back();
+    EXPECT_EQ(r.out, "") << c.args.back();
+    EXPECT_EQ(files_in("sub"), std::vector<std::string>{"t.asm"}) << c.args.back();
+  }
+}
+
+TEST_F(Permissions, ListingFileThatIsReadOnly) {
+  write("t.asm", " BYTE 1\n");
+  write("t.lst", "old listing\n");
+  fs::permissions(path("t.lst"),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const Result r = run({"t"}, User::Unprivileged);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, kBanner + "KORA: Fatal error, can't open: t.lst\n" + kAbnormal);
+  EXPECT_EQ(read("t.lst"), "old listing\n");
+  EXPECT_EQ(read("t.mpo"), "");
+}
+
+// ---------------------------------------------------------------------------------------
+// A run of two sources whose second one fails: the first one's outputs were finished
+// before the second began and stay exactly as a run of the first alone leaves them.
+
+std::string first_source() {
+  std::string source =
+      " IDT 'FIRST'\n"
+      " DEF START,TABLE\n"
+      "START MOV %>1F,R4\n"
+      " DATA GHOST\n";
+  // Enough lines for two listing pages and several object records.
+  for (int i = 0; i < 70; ++i)
+    source += "TAB" + std::to_string(100 + i) + " DATA " + std::to_string(i) + ",START\n";
+  source += "TABLE BYTE 1,2,3\n";
+  return source;
+}
+
+TEST_F(Faults, SecondSourceFailsAfterTheFirstIsComplete) {
+  struct Case {
+    const char* name;
+    std::function<void(Faults&)> prepare;
+    std::string err;  // standard error behind the first source's lines
+    std::string out;
+  };
+  const bool full = fs::exists("/dev/full");
+  const std::vector<Case> cases = {
+      {"missing source", [](Faults&) {}, "KORA: Fatal error, can't open: b.asm\n" + kAbnormal, ""},
+      {"source is a directory", [](Faults& f) { fs::create_directory(f.path("b.asm")); },
+       "KORA: Fatal error, can't open: b.asm\n" + kAbnormal, ""},
+      {"missing COPY file", [](Faults& f) { f.write("b.asm", " BYTE 1\n COPY nope\n"); },
+       "b.asm\nFile: NOPE\n" + kAbnormal, " *********  Error in opening copy file\n"},
+      {"COPY file is a directory",
+       [](Faults& f) {
+         f.write("b.asm", " BYTE 1\n COPY sub\n");
+         fs::create_directory(f.path("sub"));
+       },
+       "b.asm\nFile: SUB\n" + kAbnormal, " *********  Error in opening copy file\n"},
+      {"nested COPY files",
+       [](Faults& f) {
+         f.write("b.asm", " COPY inc\n");
+         f.write("inc", " BYTE 1\n COPY inc\n");
+       },
+       "b.asm\n" + kAbnormal, " *********  Nested copy files\n"},
+      {"listing cannot be opened",
+       [](Faults& f) {
+         f.write("b.asm", " BYTE 1\n");
+         fs::create_directory(f.path("b.lst"));
+       },
+       "KORA: Fatal error, can't open: b.lst\n" + kAbnormal, ""},
+      {"output file is the source",
+       [](Faults& f) {
+         f.write("b.asm", " BYTE 1\n");
+         fs::create_symlink("b.asm", f.path("b.mpo"));
+       },
+       "KORA: Fatal error, output file is the source: b.mpo\n" + kAbnormal, ""},
+  };
+  std::vector<Case> device_cases;
+  if (full) {
+    device_cases = {
+        {"object file on a full device",
+         [](Faults& f) {
+           f.write("b.asm", " BYTE 1,2,3\n");
+           fs::create_symlink("/dev/full", f.path("b.mpo"));
+         },
+         "b.asm\n" + kAbnormal, " *********  Error writing to object file\n"},
+        {"listing on a full device",
+         [](Faults& f) {
+           f.write("b.asm", " BYTE 1,2,3\n");
+           fs::create_symlink("/dev/full", f.path("b.lst"));
+         },
+         "b.asm\n" + kClean + kAbnormal, " *********  Error writing to list file\n"},
+    };
+  }
+
+  write("a.asm", first_source());
+  const Result alone = run({"-x", "a"});
+  ASSERT_EQ(alone.status, 1);  // GHOST is undefined
+  ASSERT_EQ(alone.err, kBanner + "a.asm\nAssembly complete 1 Errors 0 Warnings\n");
+  const std::string object = read("a.mpo");
+  const std::string listing = read("a.lst");
+  ASSERT_EQ(check_object_file(object), std::vector<std::string>{});
+  ASSERT_GT(std::count(object.begin(), object.end(), '\n'), 3);
+  ASSERT_NE(listing.find("\fFIRST"), std::string::npos);  // a second page
+  ASSERT_NE(listing.find("\nUndefined symbols:\nGHOST \n"), std::string::npos);
+
+  std::vector<Case> all = cases;
+  all.insert(all.end(), device_cases.begin(), device_cases.end());
+  for (const Case& c : all) {
+    for (const std::string& name : files_in()) {
+      if (name != "a.asm") fs::remove_all(path(name));
+    }
+    c.prepare(*this);
+    const Result r = run({"-x", "a", "b"});
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_EQ(r.err, alone.err + c.err) << c.name;
+    EXPECT_EQ(r.out, c.out) << c.name;
+    EXPECT_TRUE(read("a.mpo") == object) << c.name;
+    EXPECT_TRUE(read("a.lst") == listing) << c.name;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Memory stays bounded: a source is read line by line and the outputs are written as
+// they are made, so neither a long source nor a long line is held more than once.
+
+class Memory : public Faults {
+ protected:
+  // A run over the source with both outputs written to /dev/null.
+  Result run_to_null(const std::string& base) const {
+    fs::create_symlink("/dev/null", path(base + ".mpo"));
+    fs::create_symlink("/dev/null", path(base + ".lst"));
+    return run({base});
+  }
+
+  void SetUp() override {
+    if (!fs::exists("/dev/null")) GTEST_SKIP() << "no /dev/null";
+    Faults::SetUp();
+#ifdef KORA_SANITIZED
+    // Memory the allocator keeps back after a release is part of a run's peak; with the
+    // sanitizers that hold-back is their quarantine, which has nothing to do with the
+    // program's needs, so it is kept small here.
+    const char* options = std::getenv("ASAN_OPTIONS");
+    saved_options_ = options != nullptr ? options : "";
+    had_options_ = options != nullptr;
+    const std::string limited = saved_options_ + (saved_options_.empty() ? "" : ":") +
+                                "quarantine_size_mb=4:thread_local_quarantine_size_kb=256";
+    ::setenv("ASAN_OPTIONS", limited.c_str(), 1);
+#endif
+  }
+  void TearDown() override {
+#ifdef KORA_SANITIZED
+    if (had_options_) {
+      ::setenv("ASAN_OPTIONS", saved_options_.c_str(), 1);
+    } else {
+      ::unsetenv("ASAN_OPTIONS");
+    }
+#endif
+    Faults::TearDown();
+  }
+
+  // The peak of a run over a one-line source, to measure others against.
+  long baseline_kib() {
+    write("base.asm", " BYTE 1\n");
+    const Result r = run_to_null("base");
+    EXPECT_EQ(r.status, 0);
+    return r.max_rss_kib;
+  }
+
+#ifdef KORA_SANITIZED
+ private:
+  std::string saved_options_;
+  bool had_options_ = false;
+#endif
+};
+
+TEST_F(Memory, FiftyMegabyteSource) {
+  const long base = baseline_kib();
+  // Every kind of line the assembler meets most: comments, instructions, data, text,
+  // labels referred to (no new symbol, so the table does not grow).
+  const std::string block =
+      "* a comment line of some length, as sources have them ................\n"
+      "       MOV  %>1F,R4          load the count\n"
+      "       DATA >1234,LOOP,$\n"
+      "       BYTE 1,2,3,>FF\n"
+      "       TEXT 'HELLO, WORLD'\n"
+      "       JMP  $\n"
+      "\n";
+  const std::size_t size = 50u << 20;
+  const std::size_t count = size / block.size() + 1;
+  write_repeated("big.asm", "LOOP   EQU  >100\n", block, count, " END\n");
+  const Result r = run_to_null("big");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.err, kBanner + "big.asm\n" + kClean);
+  // Well below the size of the source: it is never held whole.
+  EXPECT_LT(r.max_rss_kib - base, static_cast<long>(size / 1024 / 8))
+      << "peak " << r.max_rss_kib << " KiB, a one-line source " << base << " KiB";
+}
+
+TEST_F(Memory, TenMegabyteLine) {
+  struct Case {
+    const char* name;
+    std::string head;
+    std::string unit;
+    std::string tail;
+    std::string summary;
+  };
+  const std::size_t size = 10u << 20;
+  const Case cases[] = {
+      {"comment", "*", "x", "\n", kClean},
+      {"label", "L", "ABCDEFGHIJ", " BYTE 1\n", "Assembly complete 0 Errors 1 Warnings\n"},
+      {"bytes", " BYTE ", "1,", "1\n", kClean},
+      {"operator chain", " DATA ", "1+", "1\n", kClean},
+      {"text", " TEXT '", "abcdefghij", "'\n", kClean},
+  };
+  const long base = baseline_kib();
+  for (const Case& c : cases) {
+    write_repeated("line.asm", c.head, c.unit, size / c.unit.size(), c.tail);
+    const Result r = run_to_null("line");
+    EXPECT_EQ(r.status, 0) << c.name;
+    EXPECT_EQ(r.signal, 0) << c.name;
+    EXPECT_EQ(r.err, kBanner + "line.asm\n" + c.summary) << c.name;
+    // The line is held once, with room to grow into while it is read.
+    EXPECT_LT(r.max_rss_kib - base, static_cast<long>(4 * size / 1024))
+        << c.name << ": peak " << r.max_rss_kib << " KiB, a one-line source " << base << " KiB";
+    fs::remove(path("line.mpo"));
+    fs::remove(path("line.lst"));
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// 200,000 distinct symbols, met in sorted order, make the symbol tree one chain 200,000
+// deep. The first 32,000 label a data word each (64,000 bytes of code), the rest are
+// EQU constants; all are declared by DEF.
+
+std::string symbol_name(int i) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%c%05d", 'A' + i / 100000, i % 100000);
+  return text;
+}
+
+TEST_F(Faults, TwoHundredThousandSymbolsInSortedOrder) {
+  constexpr int kSymbols = 200000;
+  constexpr int kWords = 32000;
+  auto value_of = [](int i) { return i < kWords ? 2 * i : i % 50000; };
+  {
+    std::ofstream file(path("syms.asm"), std::ios::binary);
+    for (int i = 0; i < kSymbols; ++i) {
+      file << symbol_name(i) << (i < kWords ? " DATA " : " EQU ") << (i < kWords ? i : value_of(i))
+           << '\n';
+    }
+    for (int i = 0; i < kSymbols; i += 10) {
+      file << " DEF ";
+      for (int k = i; k < i + 10; ++k) file << (k == i ? "" : ",") << symbol_name(k);
+      file << '\n';
+    }
+  }
+  const Result r = run({"-x", "syms"});
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, kBanner + "syms.asm\n" + kClean);
+  const std::string object = read("syms.mpo");
+  EXPECT_EQ(check_object_file(object), std::vector<std::string>{});
+
+  // The header holds the size of the code, then the definitions as the two walks of a
+  // chain give them: a node's depth is its index, so the first walk defines the odd
+  // indexes and the second the even ones, each from the greatest name down.
+  std::string expected = "K" + hex4(2 * kWords) + "NO$IDT  ";
+  for (int parity : {1, 0}) {
+    for (int i = kSymbols - 2 + parity; i >= 0; i -= 2) {
+      expected +=
+          (i < kWords ? "5" : "6") + hex4(static_cast<unsigned>(value_of(i))) + symbol_name(i);
+    }
+  }
+  expected += "A0000";
+  for (int i = 0; i < kWords; ++i) expected += "B" + hex4(static_cast<unsigned>(i));
+  EXPECT_TRUE(object_fields(object) == expected) << "object file differs from the expected fields";
+
+  // The map names every symbol once, from the greatest down, with its value.
+  const std::string listing = read("syms.lst");
+  std::istringstream lines(listing.substr(listing.find("Label      Value   Defn    References")));
+  std::string line;
+  int next = kSymbols - 1;
+  int mismatches = 0;
+  while (std::getline(lines, line)) {
+    if (line.size() < 17 || (line[0] != 'A' && line[0] != 'B')) continue;
+    const std::string want = symbol_name(next) + "     " +
+                             hex4(static_cast<unsigned>(value_of(next))) +
+                             (next < kWords ? "'" : " ");
+    if (line.substr(0, 16) != want && ++mismatches <= 5) ADD_FAILURE() << line << " / " << want;
+    --next;
+  }
+  EXPECT_EQ(next, -1);
+  EXPECT_EQ(mismatches, 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// 65,536 bytes of code and more: the location counter wraps modulo 65536.
+
+TEST_F(Faults, LocationCounterWrapsInTheAbsoluteSection) {
+  write("wrap.asm",
+        " AORG >FFFE\n"
+        " DATA >1122,>3344\n"
+        "HERE BYTE 5\n"
+        " DATA HERE\n"
+        " AORG >FFF0\n"
+        " BSS >20\n"
+        "THERE BYTE 6\n"
+        " DATA THERE\n");
+  const Result r = run({"wrap"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, kBanner + "wrap.asm\n" + kClean);
+  const std::string object = read("wrap.mpo");
+  EXPECT_EQ(check_object_file(object), std::vector<std::string>{});
+  EXPECT_EQ(object_fields(object), "K0000NO$IDT  9FFFEB1122B3344*05B00029FFF090010*06B0010");
+  EXPECT_EQ(read("wrap.lst"),
+            kPageHeader + row("FFFE", {}, " AORG >FFFE") + "\n" +
+                row("FFFE", {"11", "22", "33", "44"}, " DATA >1122,>3344") + "\n" +
+                row("0002", {"05"}, "HERE BYTE 5") + "\n" +
+                row("0003", {"00", "02"}, " DATA HERE") + "\n" + row("FFF0", {}, " AORG >FFF0") +
+                "\n" + row("FFF0", {}, " BSS >20") + "\n" + row("0010", {"06"}, "THERE BYTE 6") +
+                "\n" + row("0011", {"00", "10"}, " DATA THERE") + "\n\n" + kClean);
+}
+
+// One statement of 32,769 words, 65,538 bytes, from relocatable address 0: its last word
+// lands at 0000 again. The program size in the header is the final location, wrapped.
+TEST_F(Faults, OneStatementBeyondSixtyFourKilobytes) {
+  constexpr unsigned kWords = 32769;
+  std::string data = " DATA 0";
+  for (unsigned i = 1; i < kWords; ++i) data += "," + std::to_string(i);
+  write("big.asm", data + "\nNEXT BYTE 9\n DATA NEXT\n");
+  const Result r = run({"big"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, kBanner + "big.asm\n" + kClean);
+  const std::string object = read("big.mpo");
+  EXPECT_EQ(check_object_file(object), std::vector<std::string>{});
+  std::string expected = "K0005NO$IDT  A0000";
+  for (unsigned i = 0; i < kWords; ++i) expected += "B" + hex4(i);
+  expected += "*09C0002";
+  EXPECT_TRUE(object_fields(object) == expected) << "object file differs from the expected fields";
+
+  std::vector<std::string> expected_rows = {
+      row("0000", {"00", "00", "00", "01"}, data.substr(0, 61))};
+  for (unsigned word = 2; word + 1 < kWords; word += 2) {
+    const std::string high = hex4(word).substr(0, 2);
+    const std::string low = hex4(word).substr(2);
+    const std::string next_low = hex4(word + 1).substr(2);
+    expected_rows.push_back(
+        row(hex4(2 * word), {high, low, hex4(word + 1).substr(0, 2), next_low}, ""));
+  }
+  expected_rows.push_back(row("0000", {"80", "00"}, ""));
+  expected_rows.push_back(row("0002", {"09"}, "NEXT BYTE 9"));
+  expected_rows.push_back(row("0003", {"00", "02"}, " DATA NEXT"));
+  const std::vector<std::string> rows = addressed_lines(read("big.lst"));
+  EXPECT_EQ(rows.size(), expected_rows.size());
+  EXPECT_TRUE(rows == expected_rows) << "listing differs from the expected lines";
+}
+
+// ---------------------------------------------------------------------------------------
+// An expression nested a million parentheses deep is an error in its line, not the end of
+// the program.
+
+TEST_F(Faults, ExpressionNestedAMillionDeep) {
+  struct Case {
+    const char* name;
+    std::string head;
+    std::string unit;
+    std::string middle;
+    std::string closing;
+  };
+  const std::size_t depth = 1000000;
+  const Case cases[] = {
+      {"unclosed", " DATA ", "(", "", ""},
+      {"closed", " DATA ", "(", "1", ")"},
+      {"negated", " DATA ", "-(", "1", ")"},
+      {"immediate operand", " MOV %", "(", "1", ")"},
+  };
+  for (const Case& c : cases) {
+    std::string line = c.head;
+    for (std::size_t i = 0; i < depth; ++i) line += c.unit;
+    line += c.middle;
+    for (std::size_t i = 0; i < depth && !c.closing.empty(); ++i) line += c.closing;
+    if (c.head == " MOV %") line += ",R4";
+    write("deep.asm", line + "\n BYTE 1\n");
+    const Result r = run({"deep"});
+    EXPECT_EQ(r.signal, 0) << c.name;
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_EQ(r.err.substr(0, kBanner.size() + 9), kBanner + "deep.asm\n") << c.name;
+    EXPECT_EQ(r.err.find("Assembly complete 0 Errors"), std::string::npos) << c.name;
+    EXPECT_NE(r.err.find("Assembly complete "), std::string::npos) << c.name;
+    const std::string listing = read("deep.lst");
+    EXPECT_NE(listing.find("\n *********  "), std::string::npos) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace kora::testing
