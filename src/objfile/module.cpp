@@ -9,6 +9,7 @@ std::string trim_name(const std::string& padded) {
 
 Module interpret(const ObjectFile& file) {
   Module module;
+  module.contents.reserve(file.fields.size());
   module.trailer = file.trailer;
   using Kind = Content::Kind;
   for (const Field& field : file.fields) {

@@ -121,6 +121,8 @@ std::uint16_t hex_word(std::string_view digits) {
 
 ObjectFile read_object_file(std::string_view text) {
   ObjectFile file;
+  // A data field takes at least 3 of a record's characters: room for all of them at once.
+  file.fields.reserve(text.size() / 3);
   std::vector<std::string_view> lines;
   for (std::size_t start = 0; start < text.size();) {
     std::size_t end = text.find('\n', start);
