@@ -14,9 +14,6 @@
 namespace kora::testing {
 namespace {
 
-const std::string kBanner =
-    "VORTAN8 Assembler, Version PC 4.0\n"
-    "Copyright (c) 2026 the KORA authors. MIT License.\n\n";
 const std::string kHelp =
     "Options:\n"
     " -b,d,t  Truncate listing for BYTE, DATA, and TEXT\n"
@@ -28,11 +25,6 @@ const std::string kHelp =
     " -h,?    List help\n"
     " -w      No warnings\n"
     "\n";
-const std::string kUsage =
-    "Usage:\n"
-    "  kora [-?bdfhlnortwx] source_file(s)\n"
-    "  kora -? | kora -h  (for help)\n";
-const std::string kClean = "Assembly complete 0 Errors 0 Warnings\n";
 
 // The options a command line sets, as a string of the letters of the flags that are on
 // (o and l name the outputs that are written, the others the listing options).

@@ -25,14 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kBanner =
-    "VORTAN8 Assembler, Version PC 4.0\n"
-    "Copyright (c) 2026 the KORA authors. MIT License.\n\n";
-const std::string kAbnormal = "KORA: Abnormal termination\n";
-const std::string kClean = "Assembly complete 0 Errors 0 Warnings\n";
-// 5 March 1997, 14:07:09 UTC.
-const std::string kEpoch = "SOURCE_DATE_EPOCH=857570829";
-
 struct Result {
   int status = -1;
   std::string out;

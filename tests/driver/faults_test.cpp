@@ -32,13 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kBanner =
-    "VORTAN8 Assembler, Version PC 4.0\n"
-    "Copyright (c) 2026 the KORA authors. MIT License.\n\n";
-const std::string kAbnormal = "KORA: Abnormal termination\n";
-const std::string kClean = "Assembly complete 0 Errors 0 Warnings\n";
-// 5 March 1997, 14:07:09 UTC.
-const std::string kEpoch = "SOURCE_DATE_EPOCH=857570829";
 const std::string kPageHeader =
     "NO$IDT  "
     "    VORTAN8 Assembler PC 4.0               "

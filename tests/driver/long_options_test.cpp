@@ -25,16 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kBanner =
-    "VORTAN8 Assembler, Version PC 4.0\n"
-    "Copyright (c) 2026 the KORA authors. MIT License.\n\n";
-const std::string kUsage =
-    "Usage:\n"
-    "  kora [-?bdfhlnortwx] source_file(s)\n"
-    "  kora -? | kora -h  (for help)\n";
-const std::string kClean = "Assembly complete 0 Errors 0 Warnings\n";
-const std::string kAbnormal = "KORA: Abnormal termination\n";
-
 // ---------------------------------------------------------------------------------------
 // Scanning
 

@@ -14,10 +14,6 @@
 namespace kora::testing {
 namespace {
 
-const std::string kBanner =
-    "VORTAN8 Assembler, Version PC 4.0\n"
-    "Copyright (c) 2026 the KORA authors. MIT License.\n\n";
-
 std::string page_header(int page, const std::string& title = "") {
   std::string header = page == 1 ? "" : "\f";
   header += "NO$IDT      VORTAN8 Assembler PC 4.0               Wed Mar 05 14:07:09 1997\n";

@@ -13,11 +13,6 @@
 namespace kora::testing {
 namespace {
 
-const std::string kBanner =
-    "VORTAN8 Assembler, Version PC 4.0\n"
-    "Copyright (c) 2026 the KORA authors. MIT License.\n\n";
-const std::string kAbnormal = "KORA: Abnormal termination\n";
-
 // A record line: the body, the checksum field (the two's complement of the sum of the
 // body's characters and the '7' tag) and the end mark.
 std::string record(const std::string& body) {

@@ -15,11 +15,6 @@ namespace {
 
 using namespace std::string_literals;
 
-const std::string kBanner =
-    "VORTAN8 Assembler, Version PC 4.0\n"
-    "Copyright (c) 2026 the KORA authors. MIT License.\n\n";
-const std::string kAbnormal = "KORA: Abnormal termination\n";
-
 // The listing's lines after the page header, up to the blank line before the summary.
 std::vector<std::string> listed_lines(const std::string& listing) {
   std::vector<std::string> lines;

@@ -11,6 +11,18 @@ namespace kora::testing {
 
 // 5 March 1997, 14:07:09 UTC: "Wed Mar 05 14:07:09 1997".
 inline constexpr long long kFixedEpoch = 857570829;
+inline const std::string kEpoch = "SOURCE_DATE_EPOCH=857570829";
+
+// Texts every run prints.
+inline const std::string kBanner =
+    "VORTAN8 Assembler, Version PC 4.0\n"
+    "Copyright (c) 2026 the KORA authors. MIT License.\n\n";
+inline const std::string kUsage =
+    "Usage:\n"
+    "  kora [-?bdfhlnortwx] source_file(s)\n"
+    "  kora -? | kora -h  (for help)\n";
+inline const std::string kClean = "Assembly complete 0 Errors 0 Warnings\n";
+inline const std::string kAbnormal = "KORA: Abnormal termination\n";
 
 struct AssemblyRun {
   int status = 0;
