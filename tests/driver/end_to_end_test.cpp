@@ -17,108 +17,23 @@
 #include <vector>
 
 #include "support/assembly_run.h"
-
-extern char** environ;
+#include "support/program_run.h"
 
 namespace kora::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Result = ProgramRun;
 
-class EndToEnd : public ::testing::Test {
+class EndToEnd : public ::testing::Test, public ScratchDirectory {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/kora_e2e_XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    dir_ = name;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-
-  fs::path path(const std::string& name) const { return dir_ / name; }
-
-  void write(const std::string& name, const std::string& text) const {
-    std::ofstream file(path(name), std::ios::binary);
-    file << text;
-  }
-
-  std::string read(const std::string& name) const {
-    std::ifstream file(path(name), std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
-
-  bool exists(const std::string& name) const {
-    std::error_code ignored;
-    return fs::exists(fs::symlink_status(path(name), ignored));
-  }
-
   // Runs kora in the directory; env replaces SOURCE_DATE_EPOCH (none when empty). With
   // merged, standard output and standard error share one file, read into out.
   Result run(const std::vector<std::string>& args, const std::string& env = kEpoch,
              bool merged = false, rlim_t address_space = RLIM_INFINITY) const {
-    const fs::path out_path = dir_ / ".stdout";
-    const fs::path err_path = dir_ / ".stderr";
-    std::vector<std::string> environment;
-    for (char** e = environ; *e != nullptr; ++e) {
-      if (std::strncmp(*e, "SOURCE_DATE_EPOCH=", 18) != 0) environment.emplace_back(*e);
-    }
-    if (!env.empty()) environment.push_back(env);
-    std::vector<char*> envp;
-    for (std::string& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> argv_text = {KORA_BINARY};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argv_text) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    const pid_t child = ::fork();
-    if (child == 0) {
-      if (::chdir(dir_.c_str()) != 0) ::_exit(127);
-      const rlimit limit{address_space, address_space};
-      if (address_space != RLIM_INFINITY && ::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
-      const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int in = ::open("/dev/null", O_RDONLY);
-      if (out < 0 || err < 0 || in < 0) ::_exit(127);
-      ::dup2(in, 0);
-      ::dup2(out, 1);
-      ::dup2(merged ? out : err, 2);
-      ::execve(argv[0], argv.data(), envp.data());
-      ::_exit(127);
-    }
-    Result result;
-    int wait_status = 0;
-    if (child < 0 || ::waitpid(child, &wait_status, 0) != child) return result;
-    result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-    result.out = read(".stdout");
-    result.err = read(".stderr");
-    fs::remove(out_path);
-    fs::remove(err_path);
-    return result;
+    return run_program(root(), KORA_BINARY, args, {env, merged, address_space, {}});
   }
-
-  // Every file in the directory, sorted.
-  std::vector<std::string> listing_of_dir() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  fs::path dir_;
 };
 
 std::string page_header(const std::string& program_id, const std::string& date) {
@@ -149,7 +64,7 @@ TEST_F(EndToEnd, OutputsGoBesideASourceInADottedDirectory) {
   EXPECT_EQ(r.err, kBanner + "./v1.2/prog.asm\n" + kClean);
   EXPECT_EQ(check_object_file(read("v1.2/prog.mpo")), std::vector<std::string>{});
   EXPECT_NE(read("v1.2/prog.lst"), "");
-  EXPECT_EQ(listing_of_dir(), std::vector<std::string>{"v1.2"});
+  EXPECT_EQ(files_in(), std::vector<std::string>{"v1.2"});
 }
 
 TEST_F(EndToEnd, UsageAndHelp) {
@@ -163,7 +78,7 @@ TEST_F(EndToEnd, UsageAndHelp) {
   r = run({"-Qh", "t.asm"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err.substr(kBanner.size(), 31), "KORA: illegal option Q\nOptions:");
-  EXPECT_EQ(listing_of_dir(), std::vector<std::string>{"t.asm"});
+  EXPECT_EQ(files_in(), std::vector<std::string>{"t.asm"});
 }
 
 // Two sources: each has its own symbols, counts and pages; the heading of the undefined
@@ -200,7 +115,7 @@ TEST_F(EndToEnd, NoObjectAndNoListing) {
   EXPECT_EQ(r.out, std::string(18, ' ') + " DATA GHOST\n *********  Undefined symbol\n" +
                        std::string(18, ' ') +
                        " BYTE >1FF\n *********  WARNING - Value truncated\n");
-  EXPECT_EQ(listing_of_dir(), std::vector<std::string>{"t.asm"});
+  EXPECT_EQ(files_in(), std::vector<std::string>{"t.asm"});
 }
 
 TEST_F(EndToEnd, CopyFiles) {
@@ -250,7 +165,7 @@ TEST_F(EndToEnd, OutputFileThatCannotBeOpened) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, kBanner + "KORA: Fatal error, can't open: t.lst\n" + kAbnormal);
   EXPECT_EQ(read("t.mpo"), "");
-  EXPECT_EQ(listing_of_dir(), (std::vector<std::string>{"t.asm", "t.lst", "t.mpo"}));
+  EXPECT_EQ(files_in(), (std::vector<std::string>{"t.asm", "t.lst", "t.mpo"}));
 }
 
 TEST_F(EndToEnd, DirectoryAsTheSource) {
@@ -259,7 +174,7 @@ TEST_F(EndToEnd, DirectoryAsTheSource) {
     const Result r = run({argument});
     EXPECT_EQ(r.status, 1) << argument;
     EXPECT_EQ(r.err, kBanner + "KORA: Fatal error, can't open: d.asm\n" + kAbnormal) << argument;
-    EXPECT_EQ(listing_of_dir(), std::vector<std::string>{"d.asm"}) << argument;
+    EXPECT_EQ(files_in(), std::vector<std::string>{"d.asm"}) << argument;
   }
 }
 

@@ -24,8 +24,7 @@
 #include <vector>
 
 #include "support/assembly_run.h"
-
-extern char** environ;
+#include "support/program_run.h"
 
 namespace kora::testing {
 namespace {
@@ -46,17 +45,9 @@ const std::string kPageHeader =
 #endif
 #endif
 
-struct Result {
-  int status = -1;  // the exit status, -1 when the program did not exit by itself
-  int signal = 0;   // the signal that ended it, 0 when none
-  std::string out;
-  std::string err;
-  long max_rss_kib = 0;  // peak resident memory of the run
-};
+using Result = ProgramRun;
 
 enum class User { Caller, Unprivileged };
-
-constexpr int kCannotDropPrivileges = 126;
 
 // Who the child becomes to test permissions: nobody when we are root (root reads and writes
 // whatever the permission bits say).
@@ -82,29 +73,8 @@ bool become(const Identity& who) {
          ::setuid(0) != 0;
 }
 
-class Faults : public ::testing::Test {
+class Faults : public ::testing::Test, public ScratchDirectory {
  public:
-  void SetUp() override {
-    char name[] = "/tmp/kora_faults_XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    dir_ = name;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    // A directory left without write permission must be opened up before it can go.
-    for (const auto& entry : fs::recursive_directory_iterator(dir_, ignored)) {
-      if (entry.is_directory(ignored)) fs::permissions(entry.path(), fs::perms::owner_all, ignored);
-    }
-    fs::remove_all(dir_, ignored);
-  }
-
-  fs::path path(const std::string& name) const { return dir_ / name; }
-
-  void write(const std::string& name, const std::string& text) const {
-    std::ofstream file(path(name), std::ios::binary);
-    file << text;
-  }
-
   // Writes a file of count copies of block without holding it in memory, so that the test
   // process stays small while it forks the program whose memory is measured.
   void write_repeated(const std::string& name, const std::string& head, const std::string& block,
@@ -115,30 +85,8 @@ class Faults : public ::testing::Test {
     file << tail;
   }
 
-  std::string read(const std::string& name) const {
-    std::ifstream file(path(name), std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
-
-  bool exists(const std::string& name) const {
-    std::error_code ignored;
-    return fs::exists(fs::symlink_status(path(name), ignored));
-  }
-
-  // Every file in the directory (or a subdirectory of it), sorted.
-  std::vector<std::string> files_in(const std::string& sub = ".") const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path(sub))) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
   // Lets an unprivileged user create, read and write files in the directory.
-  void open_directory_to_all() const { fs::permissions(dir_, fs::perms::all); }
+  void open_directory_to_all() const { fs::permissions(root(), fs::perms::all); }
 
   // True when a file without read permission cannot be read by the identity the
   // permission tests run as, and that identity can run the program.
@@ -163,60 +111,19 @@ class Faults : public ::testing::Test {
     return waited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
 
-  // Runs kora in the directory with a fixed time stamp.
+  // Runs kora in the directory with a fixed time stamp, as an unprivileged user if asked.
   Result run(const std::vector<std::string>& args, User user = User::Caller) const {
-    const fs::path out_path = dir_ / ".stdout";
-    const fs::path err_path = dir_ / ".stderr";
-    std::vector<std::string> environment;
-    for (char** e = environ; *e != nullptr; ++e) {
-      if (std::strncmp(*e, "SOURCE_DATE_EPOCH=", 18) != 0) environment.emplace_back(*e);
-    }
-    environment.push_back(kEpoch);
-    std::vector<char*> envp;
-    for (std::string& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> argv_text = {KORA_BINARY};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argv_text) argv.push_back(a.data());
-    argv.push_back(nullptr);
     Identity who;
     if (user == User::Unprivileged && !unprivileged_identity(who)) return {};
-
-    const pid_t child = ::fork();
-    if (child == 0) {
-      if (::chdir(dir_.c_str()) != 0) ::_exit(127);
-      const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int in = ::open("/dev/null", O_RDONLY);
-      if (out < 0 || err < 0 || in < 0) ::_exit(127);
-      ::dup2(in, 0);
-      ::dup2(out, 1);
-      ::dup2(err, 2);
-      if (user == User::Unprivileged && !become(who)) ::_exit(kCannotDropPrivileges);
-      ::execve(argv[0], argv.data(), envp.data());
-      ::_exit(127);
-    }
-    Result result;
-    int wait_status = 0;
-    rusage usage{};
-    if (child < 0 || ::wait4(child, &wait_status, 0, &usage) != child) return result;
-    if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
-    if (WIFSIGNALED(wait_status)) result.signal = WTERMSIG(wait_status);
-    result.max_rss_kib = usage.ru_maxrss;
-    result.out = read(".stdout");
-    result.err = read(".stderr");
-    fs::remove(out_path);
-    fs::remove(err_path);
-    return result;
+    ProgramOptions options;
+    if (user == User::Unprivileged) options.in_child = [who] { return become(who); };
+    return run_program(root(), KORA_BINARY, args, options);
   }
-
-  fs::path dir_;
 };
 
 // The record contents of an object file, one after the other: every record line without
 // its checksum field and end mark. The trailer line is left out.
-std::string object_fields(const std::string& object_file) {
+std::string record_contents(const std::string& object_file) {
   std::string fields;
   std::istringstream lines(object_file);
   std::string line;
@@ -587,7 +494,8 @@ TEST_F(Faults, TwoHundredThousandSymbolsInSortedOrder) {
   }
   expected += "A0000";
   for (int i = 0; i < kWords; ++i) expected += "B" + hex4(static_cast<unsigned>(i));
-  EXPECT_TRUE(object_fields(object) == expected) << "object file differs from the expected fields";
+  EXPECT_TRUE(record_contents(object) == expected)
+      << "object file differs from the expected fields";
 
   // The map names every symbol once, from the greatest down, with its value.
   const std::string listing = read("syms.lst");
@@ -625,7 +533,7 @@ TEST_F(Faults, LocationCounterWrapsInTheAbsoluteSection) {
   EXPECT_EQ(r.err, kBanner + "wrap.asm\n" + kClean);
   const std::string object = read("wrap.mpo");
   EXPECT_EQ(check_object_file(object), std::vector<std::string>{});
-  EXPECT_EQ(object_fields(object), "K0000NO$IDT  9FFFEB1122B3344*05B00029FFF090010*06B0010");
+  EXPECT_EQ(record_contents(object), "K0000NO$IDT  9FFFEB1122B3344*05B00029FFF090010*06B0010");
   EXPECT_EQ(read("wrap.lst"),
             kPageHeader + row("FFFE", {}, " AORG >FFFE") + "\n" +
                 row("FFFE", {"11", "22", "33", "44"}, " DATA >1122,>3344") + "\n" +
@@ -650,7 +558,8 @@ TEST_F(Faults, OneStatementBeyondSixtyFourKilobytes) {
   std::string expected = "K0005NO$IDT  A0000";
   for (unsigned i = 0; i < kWords; ++i) expected += "B" + hex4(i);
   expected += "*09C0002";
-  EXPECT_TRUE(object_fields(object) == expected) << "object file differs from the expected fields";
+  EXPECT_TRUE(record_contents(object) == expected)
+      << "object file differs from the expected fields";
 
   std::vector<std::string> expected_rows = {
       row("0000", {"00", "00", "00", "01"}, data.substr(0, 61))};

@@ -1,0 +1,121 @@
+#include "support/program_run.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace kora::testing {
+
+namespace fs = std::filesystem;
+
+ScratchDirectory::ScratchDirectory() {
+  char name[] = "/tmp/kora_run_XXXXXX";
+  if (::mkdtemp(name) != nullptr) root_ = name;
+}
+
+ScratchDirectory::~ScratchDirectory() {
+  if (root_.empty()) return;
+  std::error_code ignored;
+  // A directory left without write permission must be opened up before it can go.
+  for (const auto& entry : fs::recursive_directory_iterator(root_, ignored)) {
+    if (entry.is_directory(ignored)) fs::permissions(entry.path(), fs::perms::owner_all, ignored);
+  }
+  fs::remove_all(root_, ignored);
+}
+
+void ScratchDirectory::write(const std::string& name, const std::string& text) const {
+  std::ofstream file(path(name), std::ios::binary);
+  file << text;
+}
+
+std::string ScratchDirectory::read(const std::string& name) const {
+  std::ifstream file(path(name), std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+bool ScratchDirectory::exists(const std::string& name) const {
+  std::error_code ignored;
+  return fs::exists(fs::symlink_status(path(name), ignored));
+}
+
+std::vector<std::string> ScratchDirectory::files_in(const std::string& sub) const {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(path(sub))) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+namespace {
+
+std::string slurp(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+ProgramRun run_program(const fs::path& directory, const std::string& program,
+                       const std::vector<std::string>& args, const ProgramOptions& options) {
+  const fs::path out_path = directory / ".stdout";
+  const fs::path err_path = directory / ".stderr";
+  std::vector<std::string> environment;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::strncmp(*e, "SOURCE_DATE_EPOCH=", 18) != 0) environment.emplace_back(*e);
+  }
+  if (!options.epoch.empty()) environment.push_back(options.epoch);
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> argv_text = {program};
+  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::chdir(directory.c_str()) != 0) ::_exit(127);
+    const rlimit limit{options.address_space, options.address_space};
+    if (options.address_space != RLIM_INFINITY && ::setrlimit(RLIMIT_AS, &limit) != 0) {
+      ::_exit(127);
+    }
+    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int in = ::open("/dev/null", O_RDONLY);
+    if (out < 0 || err < 0 || in < 0) ::_exit(127);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(options.merged ? out : err, 2);
+    if (options.in_child && !options.in_child()) ::_exit(126);
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+  ProgramRun run;
+  int wait_status = 0;
+  rusage usage{};
+  if (child < 0 || ::wait4(child, &wait_status, 0, &usage) != child) return run;
+  if (WIFEXITED(wait_status)) run.status = WEXITSTATUS(wait_status);
+  if (WIFSIGNALED(wait_status)) run.signal = WTERMSIG(wait_status);
+  run.max_rss_kib = usage.ru_maxrss;
+  run.out = slurp(out_path);
+  run.err = slurp(err_path);
+  fs::remove(out_path);
+  fs::remove(err_path);
+  return run;
+}
+
+}  // namespace kora::testing

@@ -1,0 +1,56 @@
+// Runs a real program, as a user would, in a scratch directory of its own.
+#pragma once
+
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/assembly_run.h"
+
+namespace kora::testing {
+
+// A temporary directory, removed with everything in it when the object goes.
+class ScratchDirectory {
+ public:
+  ScratchDirectory();
+  ~ScratchDirectory();
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+  const std::filesystem::path& root() const { return root_; }
+  std::filesystem::path path(const std::string& name) const { return root_ / name; }
+  void write(const std::string& name, const std::string& text) const;
+  std::string read(const std::string& name) const;
+  // True for anything of that name, a dangling symbolic link included.
+  bool exists(const std::string& name) const;
+  // The names in the directory (or a subdirectory of it), sorted.
+  std::vector<std::string> files_in(const std::string& sub = ".") const;
+
+ private:
+  std::filesystem::path root_;
+};
+
+struct ProgramRun {
+  int status = -1;  // the exit status, -1 when the program did not exit by itself
+  int signal = 0;   // the signal that ended it, 0 when none
+  std::string out;
+  std::string err;
+  long max_rss_kib = 0;  // peak resident memory of the run
+};
+
+struct ProgramOptions {
+  std::string epoch = kEpoch;  // the SOURCE_DATE_EPOCH entry; none when empty
+  bool merged = false;         // standard error into the same file as standard output
+  rlim_t address_space = RLIM_INFINITY;
+  // Runs in the child just before the program starts; false ends the child with status 126.
+  std::function<bool()> in_child;
+};
+
+// Runs the program with the arguments in the directory, standard input from /dev/null.
+ProgramRun run_program(const std::filesystem::path& directory, const std::string& program,
+                       const std::vector<std::string>& args, const ProgramOptions& options = {});
+
+}  // namespace kora::testing
