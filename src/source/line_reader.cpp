@@ -36,6 +36,19 @@ bool LineReader::refill() {
 
 ReadResult LineReader::read_line(std::string& line) {
   if (line.capacity() > kKeptCapacity) std::string().swap(line);
+  // Nearly every line lies whole in the buffer: taken in one copy, without the loop below.
+  if (position_ < length_ && !buffer_holds_nul_ && !at_end_ && !failed_) {
+    const char* start = buffer_.data() + position_;
+    const void* line_feed = std::memchr(start, '\n', length_ - position_);
+    if (line_feed != nullptr) {
+      const auto taken = static_cast<std::size_t>(static_cast<const char*>(line_feed) - start);
+      std::size_t kept = taken;
+      if (kept > 0 && start[kept - 1] == '\r') --kept;
+      line.assign(start, kept);
+      position_ += taken + 1;
+      return ReadResult::Line;
+    }
+  }
   line.clear();
   bool taken = false;
   bool ended_by_line_feed = false;

@@ -1,7 +1,6 @@
 #include "source/mnemonics.h"
 
 #include <array>
-#include <cstring>
 
 namespace kora {
 namespace {
@@ -37,27 +36,49 @@ constexpr std::array<Mnemonic, 89> mnemonic_table{{
 }};
 
 constexpr std::int8_t NONE = -1;
-// Position of the first entry of each letter A to Z.
-constexpr std::array<std::int8_t, 26> mnemonic_index{0,  5,    13, 19,   28,   NONE, NONE, NONE, 32,
-                                                     36, NONE, 48, 51,   55,   56,   59,   NONE, 62,
-                                                     73, 80,   85, NONE, NONE, 86,   NONE, NONE};
+
+// Fibonacci hashing of the packed name into 256 slots, three times the entries, so that a
+// lookup, found or not, mostly ends at its first slot instead of walking a letter's group.
+constexpr std::size_t kSlotCount = 256;
+constexpr std::size_t home_slot(std::uint64_t key) {
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 56);
+}
+
+struct MnemonicSlot {
+  std::uint64_t key = 0;
+  std::int8_t entry = NONE;  // position in mnemonic_table; NONE: the slot is free
+};
+
+// Open addressing, filled when compiling.
+constexpr std::array<MnemonicSlot, kSlotCount> mnemonic_slots = [] {
+  std::array<MnemonicSlot, kSlotCount> slots{};
+  for (std::size_t i = 0; i < mnemonic_table.size(); ++i) {
+    const std::uint64_t key = pack_mnemonic(mnemonic_table[i].name);
+    std::size_t slot = home_slot(key);
+    while (slots[slot].entry != NONE) slot = (slot + 1) % kSlotCount;
+    slots[slot] = {key, static_cast<std::int8_t>(i)};
+  }
+  return slots;
+}();
 
 }  // namespace
 
-MnemonicMatch lookup_mnemonic(const char* name) {
+MnemonicMatch lookup_packed_mnemonic(std::uint64_t key) {
   MnemonicMatch match;
-  if (name[0] < 'A' || name[0] > 'Z') return match;
-  const int first = mnemonic_index[static_cast<std::size_t>(name[0] - 'A')];
-  if (first == NONE) return match;
-  for (std::size_t i = static_cast<std::size_t>(first);
-       i < mnemonic_table.size() && mnemonic_table[i].name[0] == name[0]; ++i) {
-    if (std::memcmp(mnemonic_table[i].name, name, 6) == 0) {
-      match.opcode = mnemonic_table[i].code;
-      match.statement_format = mnemonic_table[i].format;
+  for (std::size_t slot = home_slot(key);; slot = (slot + 1) % kSlotCount) {
+    const MnemonicSlot& candidate = mnemonic_slots[slot];
+    if (candidate.entry == NONE) return match;
+    if (candidate.key == key) {
+      const Mnemonic& mnemonic = mnemonic_table[static_cast<std::size_t>(candidate.entry)];
+      match.opcode = mnemonic.code;
+      match.statement_format = mnemonic.format;
       return match;
     }
   }
-  return match;
+}
+
+MnemonicMatch lookup_mnemonic(const char* name) {
+  return lookup_packed_mnemonic(pack_mnemonic(name));
 }
 
 std::span<const Mnemonic> mnemonic_entries() { return mnemonic_table; }

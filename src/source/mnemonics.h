@@ -50,8 +50,18 @@ struct MnemonicMatch {
   std::uint16_t opcode = 0;
 };
 
+// Six characters of a space-padded name as one integer, the first character highest.
+constexpr std::uint64_t pack_mnemonic(const char* name) {
+  std::uint64_t key = 0;
+  for (int i = 0; i < 6; ++i) key = key << 8 | static_cast<unsigned char>(name[i]);
+  return key;
+}
+
 // Looks up a six-character, space-padded, upper-case operation name.
 MnemonicMatch lookup_mnemonic(const char* name);
+// The same for the name packed as pack_mnemonic packs it; a scanner that builds the key
+// while it reads the name saves storing the characters and reloading them as one word.
+MnemonicMatch lookup_packed_mnemonic(std::uint64_t key);
 
 // Every entry of the table, in its stored order.
 std::span<const Mnemonic> mnemonic_entries();

@@ -1,11 +1,23 @@
 // The current source line and the character scanner over it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace kora {
+
+// What next_char makes of each raw byte: upper-cased, a tab read as a space. One table
+// load instead of two tests per character, since every character of a line passes here.
+inline constexpr std::array<std::uint8_t, 256> scanned_char = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (std::size_t c = 0; c < table.size(); ++c) {
+    table[c] = static_cast<std::uint8_t>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  }
+  table['\t'] = ' ';
+  return table;
+}();
 
 class Scanner {
  public:
@@ -17,7 +29,7 @@ class Scanner {
   std::uint16_t current_char = 0;
 
   // Takes the character at scan_ptr into current_char, upper-cased, and advances.
-  void next_char() { current_char = upper(take()); }
+  void next_char() { current_char = scanned_char[peek_and_advance()]; }
   // The same without upper-casing (inside quoted constants).
   void next_raw_char() { current_char = take(); }
   // The raw character at scan_ptr (tab included) without taking it; 0 behind the line.
@@ -38,7 +50,6 @@ class Scanner {
     const std::uint8_t c = peek_and_advance();
     return c == '\t' ? ' ' : c;
   }
-  static std::uint16_t upper(std::uint16_t c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
 };
 
 }  // namespace kora

@@ -78,10 +78,11 @@ void StatementParser::scan_label() {
 
 void StatementParser::scan_operation() {
   Scanner& scan = as_.scan;
-  char name[6] = {' ', ' ', ' ', ' ', ' ', ' '};
+  // The name is packed as it is read, the way pack_mnemonic packs a padded name.
+  std::uint64_t key = 0;
   std::size_t count = 0;
   while (scan.current_char > ' ') {
-    if (count < 6) name[count] = static_cast<char>(scan.current_char);
+    if (count < 6) key = key << 8 | scan.current_char;
     ++count;
     scan.next_char();
   }
@@ -89,7 +90,10 @@ void StatementParser::scan_operation() {
     statement_format = FORMAT_INVALID;
     return;
   }
-  const MnemonicMatch match = lookup_mnemonic(name);
+  // Pads to six characters at once: the name moves up, spaces fill the bytes below it.
+  constexpr std::uint64_t kSixSpaces = 0x202020202020;
+  key = key << (8 * (6 - count)) | kSixSpaces >> (8 * count);
+  const MnemonicMatch match = lookup_packed_mnemonic(key);
   statement_format = match.statement_format;
   if (match.statement_format != FORMAT_INVALID) opcode = match.opcode;
 }

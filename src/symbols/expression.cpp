@@ -5,19 +5,24 @@
 namespace kora {
 namespace {
 
-constexpr const char* kOperators = "+-*/&^|%";
+bool is_operator(std::uint16_t c) {
+  switch (c) {
+    case '+':
+    case '-':
+    case '*':
+    case '/':
+    case '&':
+    case '^':
+    case '|':
+    case '%': return true;
+    default: return false;
+  }
+}
 
 bool is_letter(std::uint16_t c) { return c >= 'A' && c <= 'Z'; }
 bool is_digit(std::uint16_t c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
-
-bool ExpressionEvaluator::char_in_set(std::uint16_t c, const char* set) {
-  for (; *set != '\0'; ++set) {
-    if (c == static_cast<unsigned char>(*set)) return true;
-  }
-  return false;
-}
 
 bool ExpressionEvaluator::at_term_end() const {
   const std::uint16_t c = as_.scan.current_char;
@@ -56,7 +61,7 @@ std::uint16_t ExpressionEvaluator::parse_expression(std::uint16_t& attr) {
   Scanner& scan = as_.scan;
   std::uint16_t left_attr = 0;
   std::uint16_t value = parse_term(left_attr);
-  while (scan.current_char != 0 && char_in_set(scan.current_char, kOperators)) {
+  while (is_operator(scan.current_char)) {
     const std::uint16_t op = scan.current_char;
     scan.next_char();
     std::uint16_t right_attr = 0;

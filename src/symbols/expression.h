@@ -25,7 +25,6 @@ class ExpressionEvaluator {
   std::uint16_t apply_operator(std::uint16_t left, std::uint16_t op, std::uint16_t right);
   bool at_term_end() const;
   bool skip_to_term_end();
-  static bool char_in_set(std::uint16_t c, const char* set);
 
   static constexpr int kMaxParenDepth = 100;
 

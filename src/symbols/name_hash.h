@@ -15,7 +15,7 @@ class NameHash {
 
   SymbolNode* find(Key key) const {
     if (slots_.empty()) return nullptr;
-    for (std::size_t i = home(key);; i = (i + 1) & mask()) {
+    for (std::size_t i = home(key);; i = (i + kProbeStep) & mask()) {
       const Slot& slot = slots_[i];
       if (slot.node == nullptr) return nullptr;
       if (slot.key == key) return slot.node;
@@ -42,13 +42,21 @@ class NameHash {
   };
 
   std::size_t mask() const { return slots_.size() - 1; }
-  // Fibonacci hashing: the top bits of the product spread packed names well.
+  // Fibonacci hashing of all but the last character, plus that character's low six bits,
+  // which tell apart every character a name may end in (space, $, digits, letters).
+  // Names that differ only in their last character (L0001, L0002, ...) thus lie side by
+  // side in one window of 64 slots: neighbouring labels share cache lines, where a hash
+  // of the whole name would cost one cold line per label on a large source.
   std::size_t home(Key key) const {
-    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> shift_);
+    const auto window = static_cast<std::size_t>(((key >> 8) * 0x9E3779B97F4A7C15ULL) >> shift_);
+    return (window + static_cast<std::size_t>(key & 63)) & mask();
   }
+  // Odd, so that probing visits every slot; past a window, so that a name pushed out of
+  // its window by another does not run into its own neighbours' slots.
+  static constexpr std::size_t kProbeStep = 65;
   void place(Key key, SymbolNode* node) {
     std::size_t i = home(key);
-    while (slots_[i].node != nullptr) i = (i + 1) & mask();
+    while (slots_[i].node != nullptr) i = (i + kProbeStep) & mask();
     slots_[i] = {key, node};
   }
   void grow() {

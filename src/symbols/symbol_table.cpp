@@ -51,13 +51,20 @@ SymbolNode* SymbolTable::new_symbol_node(const char* name) {
 }
 
 SymbolNode* SymbolTable::lookup_symbol(const char* name) {
-  const Key key = key_of(name);
+  return lookup_symbol(name, key_of(name));
+}
+
+SymbolNode* SymbolTable::lookup_symbol(const char* name, Key key) {
   if (SymbolNode* known = hash_.find(key)) {
     last_symbol = known;
     symbol_found = true;
     return symbol_root;
   }
-  const auto found = index_.lower_bound(key);
+  // A name greater than every name so far (labels in ascending order) goes behind the
+  // last one without a search from the root of the index.
+  const auto found = !index_.empty() && std::prev(index_.end())->first < key
+                         ? index_.end()
+                         : index_.lower_bound(key);
   SymbolNode* node = new_symbol_node(name);
   // A new name becomes a leaf under the deeper of its two in-order neighbours, which is
   // where an insertion walking down from the root would put it.
@@ -153,13 +160,23 @@ NameKind SymbolTable::scan_name_operand(std::uint16_t& value, std::uint16_t& att
   }
 
   char name[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  // The key is packed as the name is read, the way key_of packs it: loading the
+  // characters just stored one by one as one word would stall on every name.
+  Key key = 0;
   int count = 0;
   while (symbol_char_table[scan.current_char & 0xFF] != 0) {
-    if (count < symbol_length) name[count] = static_cast<char>(scan.current_char);
+    if (count < symbol_length) {
+      name[count] = static_cast<char>(scan.current_char);
+      key = key << 8 | scan.current_char;
+    }
     ++count;
     scan.next_char();
   }
   if (count > symbol_length) as_.diag.report_error(ERR_SYMBOL_TRUNCATED);
+  // Padded with spaces at once: the name moves up, spaces fill the bytes below it.
+  constexpr Key kSixSpaces = 0x202020202020;
+  const int packed = count < symbol_length ? count : symbol_length;
+  key = key << (8 * (symbol_length - packed)) | kSixSpaces >> (8 * packed);
 
   constexpr std::uint16_t REGISTER_ATTR = ATTR_ABSOLUTE | ATTR_DEFINED;
   if (name[1] == ' ') {
@@ -187,7 +204,7 @@ NameKind SymbolTable::scan_name_operand(std::uint16_t& value, std::uint16_t& att
     return NAME_RESERVED;
   }
 
-  symbol_root = lookup_symbol(name);
+  symbol_root = lookup_symbol(name, key);
   if (symbol_found) {
     attr = last_symbol->flags;
     value = last_symbol->value;

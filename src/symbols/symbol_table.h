@@ -69,6 +69,8 @@ class SymbolTable {
  private:
   using Key = NameHash::Key;
   static Key key_of(const char* name);
+  // The same lookup with the name's key, packed as key_of packs it.
+  SymbolNode* lookup_symbol(const char* name, Key key);
   SymbolNode* new_symbol_node(const char* name);
   void record_reference(bool defining);
 
