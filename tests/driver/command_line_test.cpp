@@ -265,24 +265,18 @@ TEST(CommandLine, FilesThatCannotBeOpened) {
        {"t.asm", "t.lst"}},
   };
   for (const FatalOpenCase& c : cases) {
-    AssemblyRun run;
-    run.files.files = {{"t.asm", " BYTE 1\n"}, {"t.mpo", " BYTE 1\n"}, {"t.lst", " BYTE 1\n"}};
+    MemoryFileSystem files;
+    files.files = {{"t.asm", " BYTE 1\n"}, {"t.mpo", " BYTE 1\n"}, {"t.lst", " BYTE 1\n"}};
     // Only the source and the files the case names exist before the run.
     for (const char* name : {"t.mpo", "t.lst"}) {
-      if (c.args.back() != name) run.files.files.erase(name);
+      if (c.args.back() != name) files.files.erase(name);
     }
     for (const std::string& d : c.directories) {
-      run.files.directories.insert(d);
-      run.files.files[d];
+      files.directories.insert(d);
+      files.files[d];
     }
-    std::map<std::string, std::string> before(run.files.files.begin(), run.files.files.end());
-    {
-      StringOutputStream out(run.out);
-      StringOutputStream err(run.err);
-      FixedClock clock(kFixedEpoch);
-      Platform platform{run.files, clock, out, err};
-      run.status = run_assembler(platform, c.args);
-    }
+    std::map<std::string, std::string> before(files.files.begin(), files.files.end());
+    AssemblyRun run = run_kora_on(std::move(files), c.args);
     EXPECT_EQ(run.status, c.status) << c.name;
     EXPECT_EQ(run.err, kBanner + c.err_after_banner) << c.name;
     std::vector<std::string> left;
@@ -370,16 +364,11 @@ TEST(CommandLine, EverySourceHasItsOwnTimeStamp) {
       return format_date_time(kFixedEpoch + 3600LL * 25 * calls++, true);
     }
   } clock;
-  AssemblyRun run;
+  MemoryFileSystem files;
   std::string page;
   for (int i = 0; i < 70; ++i) page += " BYTE 1\n";  // two pages
-  run.files.files = {{"a.asm", page}, {"b.asm", page}};
-  {
-    StringOutputStream out(run.out);
-    StringOutputStream err(run.err);
-    Platform platform{run.files, clock, out, err};
-    run.status = run_assembler(platform, {"a", "b"});
-  }
+  files.files = {{"a.asm", page}, {"b.asm", page}};
+  AssemblyRun run = run_kora_on(std::move(files), {"a", "b"}, clock);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(clock.calls, 2);
   const std::string a = run.file("a.lst");

@@ -348,17 +348,10 @@ TEST(GnuDiagnostics, FileAndLineOfEachMessage) {
 }
 
 AssemblyRun run_with_full_file(const std::string& source, const std::string& full) {
-  AssemblyRun run;
-  run.files.files["t.asm"] = source;
-  run.files.full.insert(full);
-  {
-    StringOutputStream out(run.out);
-    StringOutputStream err(run.err);
-    FixedClock clock(kFixedEpoch);
-    Platform platform{run.files, clock, out, err};
-    run.status = run_assembler(platform, {"--diagnostics=gnu", "t.asm"});
-  }
-  return run;
+  MemoryFileSystem files;
+  files.files["t.asm"] = source;
+  files.full.insert(full);
+  return run_kora_on(std::move(files), {"--diagnostics=gnu", "t.asm"});
 }
 
 // A fatal write error found after the last line names the source without a line.

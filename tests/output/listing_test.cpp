@@ -224,16 +224,10 @@ TEST(ListingFatal, MessageOnStandardOutputAfterTheHeaderOfAFullPage) {
   // 57 lines fill page 1; the object file cannot take its records, so closing it at the end
   // is fatal. Counting the message line opens page 2 in the listing; the message itself
   // goes to standard output, and no summary follows.
-  AssemblyRun run;
-  run.files.files["t.asm"] = repeat_lines("* x", 57);
-  run.files.full.insert("t.mpo");
-  {
-    StringOutputStream out(run.out);
-    StringOutputStream err(run.err);
-    FixedClock clock(kFixedEpoch);
-    Platform platform{run.files, clock, out, err};
-    run.status = run_assembler(platform, {"t.asm"});
-  }
+  MemoryFileSystem files;
+  files.files["t.asm"] = repeat_lines("* x", 57);
+  files.full.insert("t.mpo");
+  AssemblyRun run = run_kora_on(std::move(files), {"t.asm"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, " *********  Error writing to object file\n");
   EXPECT_EQ(run.err, kBanner + "t.asm\nKORA: Abnormal termination\n");

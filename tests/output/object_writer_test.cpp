@@ -176,16 +176,10 @@ TEST(ObjectWriter, NoObjectStillNumbersExternals) {
 
 // A disk that is full: the write failure is fatal, and nothing is reported as complete.
 TEST(ObjectWriter, WriteFailure) {
-  AssemblyRun run;
-  run.files.files["t.asm"] = " IDT 'FULL'\n BYTE 1,2,3\n";
-  run.files.full.insert("t.mpo");
-  {
-    StringOutputStream out(run.out);
-    StringOutputStream err(run.err);
-    FixedClock clock(kFixedEpoch);
-    Platform platform{run.files, clock, out, err};
-    run.status = run_assembler(platform, {"t.asm"});
-  }
+  MemoryFileSystem files;
+  files.files["t.asm"] = " IDT 'FULL'\n BYTE 1,2,3\n";
+  files.full.insert("t.mpo");
+  AssemblyRun run = run_kora_on(std::move(files), {"t.asm"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, " *********  Error writing to object file\n");
   EXPECT_EQ(run.err, kBanner + "t.asm\n" + kAbnormal);
@@ -196,19 +190,13 @@ TEST(ObjectWriter, WriteFailure) {
 }
 
 TEST(ObjectWriter, WriteFailureOfALargeObjectFileStopsPassTwo) {
-  AssemblyRun run;
+  MemoryFileSystem files;
   std::string source;
   for (int i = 0; i < 20000; ++i) source += " DATA >1234,>5678\n";
   source += "LAST BYTE 9\n";
-  run.files.files["t.asm"] = source;
-  run.files.full.insert("t.mpo");
-  {
-    StringOutputStream out(run.out);
-    StringOutputStream err(run.err);
-    FixedClock clock(kFixedEpoch);
-    Platform platform{run.files, clock, out, err};
-    run.status = run_assembler(platform, {"t.asm"});
-  }
+  files.files["t.asm"] = source;
+  files.full.insert("t.mpo");
+  AssemblyRun run = run_kora_on(std::move(files), {"t.asm"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, " *********  Error writing to object file\n");
   EXPECT_EQ(run.err, kBanner + "t.asm\n" + kAbnormal);
@@ -219,16 +207,10 @@ TEST(ObjectWriter, WriteFailureOfALargeObjectFileStopsPassTwo) {
 
 // A listing that cannot be written is found after the summary line.
 TEST(ObjectWriter, ListingWriteFailureLeavesTheObjectComplete) {
-  AssemblyRun run;
-  run.files.files["t.asm"] = " BYTE 1,2,3\n";
-  run.files.full.insert("t.lst");
-  {
-    StringOutputStream out(run.out);
-    StringOutputStream err(run.err);
-    FixedClock clock(kFixedEpoch);
-    Platform platform{run.files, clock, out, err};
-    run.status = run_assembler(platform, {"t.asm"});
-  }
+  MemoryFileSystem files;
+  files.files["t.asm"] = " BYTE 1,2,3\n";
+  files.full.insert("t.lst");
+  AssemblyRun run = run_kora_on(std::move(files), {"t.asm"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, " *********  Error writing to list file\n");
   EXPECT_EQ(run.err, kBanner + "t.asm\nAssembly complete 0 Errors 0 Warnings\n" + kAbnormal);

@@ -33,18 +33,11 @@ AssemblyRun run_with(const std::map<std::string, std::string>& files,
                      const std::vector<std::string>& args,
                      const std::map<std::string, std::size_t>& read_fails_after = {},
                      const std::vector<std::string>& directories = {}) {
-  AssemblyRun run;
-  run.files.files.insert(files.begin(), files.end());
-  run.files.read_fails_after = read_fails_after;
-  run.files.directories.insert(directories.begin(), directories.end());
-  {
-    StringOutputStream out(run.out);
-    StringOutputStream err(run.err);
-    FixedClock clock(kFixedEpoch);
-    Platform platform{run.files, clock, out, err};
-    run.status = run_assembler(platform, args);
-  }
-  return run;
+  MemoryFileSystem file_system;
+  file_system.files.insert(files.begin(), files.end());
+  file_system.read_fails_after = read_fails_after;
+  file_system.directories.insert(directories.begin(), directories.end());
+  return run_kora_on(std::move(file_system), args);
 }
 
 struct LineCase {

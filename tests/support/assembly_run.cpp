@@ -13,18 +13,30 @@ std::string AssemblyRun::file(const std::string& name) const {
   return found == files.files.end() ? std::string() : found->second;
 }
 
-AssemblyRun run_kora(const std::map<std::string, std::string>& files,
-                     const std::vector<std::string>& args, long long epoch) {
+AssemblyRun run_kora_on(MemoryFileSystem files, const std::vector<std::string>& args,
+                        Clock& clock) {
   AssemblyRun run;
-  run.files.files.insert(files.begin(), files.end());
+  run.files = std::move(files);
   {
     StringOutputStream out(run.out);
     StringOutputStream err(run.err);
-    FixedClock clock(epoch);
     Platform platform{run.files, clock, out, err};
     run.status = run_assembler(platform, args);
   }
   return run;
+}
+
+AssemblyRun run_kora_on(MemoryFileSystem files, const std::vector<std::string>& args,
+                        long long epoch) {
+  FixedClock clock(epoch);
+  return run_kora_on(std::move(files), args, clock);
+}
+
+AssemblyRun run_kora(const std::map<std::string, std::string>& files,
+                     const std::vector<std::string>& args, long long epoch) {
+  MemoryFileSystem file_system;
+  file_system.files.insert(files.begin(), files.end());
+  return run_kora_on(std::move(file_system), args, epoch);
 }
 
 AssemblyRun assemble(const std::string& source, const std::vector<std::string>& options) {

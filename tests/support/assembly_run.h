@@ -38,6 +38,12 @@ struct AssemblyRun {
 AssemblyRun run_kora(const std::map<std::string, std::string>& files,
                      const std::vector<std::string>& args, long long epoch = kFixedEpoch);
 
+// Runs kora on a file system set up beforehand (full disks, directories, failing reads),
+// with a fixed clock or one of the caller's.
+AssemblyRun run_kora_on(MemoryFileSystem files, const std::vector<std::string>& args,
+                        long long epoch = kFixedEpoch);
+AssemblyRun run_kora_on(MemoryFileSystem files, const std::vector<std::string>& args, Clock& clock);
+
 // Assembles one source, "t.asm", with the given option groups before it.
 AssemblyRun assemble(const std::string& source, const std::vector<std::string>& options = {});
 
