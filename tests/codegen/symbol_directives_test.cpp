@@ -10,6 +10,7 @@
 
 #include "driver/assembler.h"
 #include "driver/memory_platform.h"
+#include "support/assembler_harness.h"
 #include "support/assembly_run.h"
 
 namespace kora::testing {
@@ -312,34 +313,18 @@ TEST(IdtDirective, ListedWithoutAddressAndItsWarning) {
 // ---------------------------------------------------------------------------------------
 // OPTION, on an assembler driven one operand field at a time.
 
-class Harness {
+class Harness : public AssemblerHarness {
  public:
-  Harness() { as.symbols.init_symbol_chars(); }
-
   // Runs OPTION over the operand field in pass 2; the codes it recorded.
   std::vector<int> option(const std::string& operand) {
     as.pass.pass_one = false;
     as.pass.pass_two = true;
     as.diag.line_error_count = 0;
     as.stmt.list_kind = DIR_OPTION;
-    as.scan.source_line = operand;
-    as.scan.scan_ptr = 0;
-    as.scan.next_char();
+    load_line(operand);
     as.symbol_directives.directive_option();
-    std::vector<int> codes;
-    for (int i = 0; i < as.diag.line_error_count; ++i) {
-      codes.push_back(as.diag.line_errors[static_cast<std::size_t>(i)]);
-    }
-    return codes;
+    return recorded_codes();
   }
-
-  MemoryFileSystem files;
-  std::string out, err;
-  StringOutputStream out_stream{out};
-  StringOutputStream err_stream{err};
-  FixedClock clock{kFixedEpoch};
-  Platform platform{files, clock, out_stream, err_stream};
-  Assembler as{platform};
 };
 
 // The listing options as letters: B, D, T truncation, X map, R reduced map, W no warnings.

@@ -154,16 +154,10 @@ TEST_F(Package, InstalledKoraAssemblesTheBundledExample) {
             "examples/monitor.asm\n"
             "Assembly complete 0 Errors 0 Warnings\n");
 
-  // The golden case is the same program with COPY ports.equ.
-  const fs::path golden =
-      (fs::path(KORA_FIXTURES_DIR) / "../../golden/cases/example_monitor").lexically_normal();
+  // The bundled example's golden outputs.
+  const fs::path golden = (fs::path(KORA_FIXTURES_DIR) / "../../golden/example").lexically_normal();
   EXPECT_EQ(read_whole(work / "examples/monitor.mpo"), read_whole(golden / "expected.monitor.mpo"));
-  std::string listing = read_whole(golden / "expected.monitor.lst");
-  const std::string copy_line = "COPY ports.equ";
-  const std::size_t at = listing.find(copy_line);
-  ASSERT_NE(at, std::string::npos);
-  listing.replace(at, copy_line.size(), "COPY examples/ports.equ");
-  EXPECT_EQ(read_whole(work / "examples/monitor.lst"), listing);
+  EXPECT_EQ(read_whole(work / "examples/monitor.lst"), read_whole(golden / "expected.monitor.lst"));
 
   // The installed object tools read what the installed assembler wrote.
   const Result checked =

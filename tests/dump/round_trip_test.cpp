@@ -241,9 +241,9 @@ std::string read_text(const std::filesystem::path& path) {
 }
 
 TEST(RoundTrip, EveryGoldenObjectFile) {
-  // tests/dump/fixtures -> tests/golden/cases
+  // tests/dump/fixtures -> tests/golden: the golden cases and the bundled example.
   const std::filesystem::path cases =
-      std::filesystem::path(KORA_FIXTURES_DIR).parent_path().parent_path() / "golden" / "cases";
+      std::filesystem::path(KORA_FIXTURES_DIR).parent_path().parent_path() / "golden";
   std::size_t files = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(cases)) {
     const std::string name = entry.path().filename().string();

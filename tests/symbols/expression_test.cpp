@@ -13,6 +13,7 @@
 
 #include "driver/assembler.h"
 #include "driver/memory_platform.h"
+#include "support/assembler_harness.h"
 #include "support/assembly_run.h"
 
 namespace kora::testing {
@@ -217,10 +218,8 @@ struct Evaluation {
   std::string rest;  // the line from the character the evaluator stopped on
 };
 
-class Harness {
+class Harness : public AssemblerHarness {
  public:
-  Harness() { as.symbols.init_symbol_chars(); }
-
   void enter_symbols(bool pass_two) {
     for (const SymbolState& s : kSymbols) {
       std::string name = s.name;
@@ -243,28 +242,16 @@ class Harness {
     as.stmt.list_kind = list_kind;
     as.diag.line_error_count = 0;
     as.expr.ref_index = kUntouched;
-    as.scan.source_line = text;
-    as.scan.scan_ptr = 0;
-    as.scan.next_char();
+    load_line(text);
     as.expr.evaluate_operand();
     Evaluation e;
     e.value = as.expr.expr_value;
     e.attr = as.expr.expr_attr;
     e.ref = as.expr.ref_index;
-    for (int i = 0; i < as.diag.line_error_count; ++i) {
-      e.codes.push_back(as.diag.line_errors[static_cast<std::size_t>(i)]);
-    }
+    e.codes = recorded_codes();
     if (as.scan.current_char != 0) e.rest = text.substr(as.scan.scan_ptr - 1);
     return e;
   }
-
-  MemoryFileSystem files;
-  std::string out, err;
-  StringOutputStream out_stream{out};
-  StringOutputStream err_stream{err};
-  FixedClock clock{kFixedEpoch};
-  Platform platform{files, clock, out_stream, err_stream};
-  Assembler as{platform};
 };
 
 struct AttrCase {

@@ -14,6 +14,7 @@
 
 #include "driver/assembler.h"
 #include "driver/memory_platform.h"
+#include "support/assembler_harness.h"
 #include "support/assembly_run.h"
 
 namespace kora::testing {
@@ -29,10 +30,8 @@ std::string name_of(const SymbolNode* node) {
   return node == nullptr ? std::string("<none>") : std::string(node->name, 6);
 }
 
-class Harness {
+class Harness : public AssemblerHarness {
  public:
-  Harness() { as.symbols.init_symbol_chars(); }
-
   struct Scan {
     NameKind kind = NAME_NONE;
     std::uint16_t value = 0;
@@ -52,15 +51,11 @@ class Harness {
     as.stmt.line_start_location = 0x014E;
     as.stmt.list_kind = LIST_KIND_INSTRUCTION;
     as.diag.line_error_count = 0;
-    as.scan.source_line = text;
-    as.scan.scan_ptr = 0;
-    as.scan.next_char();
+    load_line(text);
     Scan s;
     s.kind = as.symbols.scan_name_operand(s.value, s.attr, kind);
     if (s.kind == NAME_SYMBOL) s.name = name_of(as.symbols.last_symbol);
-    for (int i = 0; i < as.diag.line_error_count; ++i) {
-      s.codes.push_back(as.diag.line_errors[static_cast<std::size_t>(i)]);
-    }
+    s.codes = recorded_codes();
     if (as.scan.current_char != 0) s.rest = text.substr(as.scan.scan_ptr - 1);
     return s;
   }
@@ -87,14 +82,6 @@ class Harness {
     files.files.insert(sources.begin(), sources.end());
     return as.run(args);
   }
-
-  MemoryFileSystem files;
-  std::string out, err;
-  StringOutputStream out_stream{out};
-  StringOutputStream err_stream{err};
-  FixedClock clock{kFixedEpoch};
-  Platform platform{files, clock, out_stream, err_stream};
-  Assembler as{platform};
 };
 
 // ---------------------------------------------------------------------------------------

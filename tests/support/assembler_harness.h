@@ -1,0 +1,44 @@
+// An assembler on an in-memory platform, for tests that drive one operation at a time
+// instead of a whole run.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "driver/assembler.h"
+#include "driver/memory_platform.h"
+#include "support/assembly_run.h"
+
+namespace kora::testing {
+
+class AssemblerHarness {
+ public:
+  AssemblerHarness() { as.symbols.init_symbol_chars(); }
+
+  // Makes text the current line with its first character under scan.
+  void load_line(const std::string& text) {
+    as.scan.source_line = text;
+    as.scan.scan_ptr = 0;
+    as.scan.next_char();
+  }
+
+  // The codes recorded for the current line, in the order reported.
+  std::vector<int> recorded_codes() const {
+    std::vector<int> codes;
+    for (int i = 0; i < as.diag.line_error_count; ++i) {
+      codes.push_back(as.diag.line_errors[static_cast<std::size_t>(i)]);
+    }
+    return codes;
+  }
+
+  MemoryFileSystem files;
+  std::string out;
+  std::string err;
+  StringOutputStream out_stream{out};
+  StringOutputStream err_stream{err};
+  FixedClock clock{kFixedEpoch};
+  Platform platform{files, clock, out_stream, err_stream};
+  Assembler as{platform};
+};
+
+}  // namespace kora::testing
