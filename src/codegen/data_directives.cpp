@@ -98,7 +98,7 @@ void DataDirectives::directive_text() {
 
 void DataDirectives::directive_rtext() {
   Listing& listing = as_.listing;
-  const std::string& line = as_.scan.source_line;
+  const std::string_view line = as_.scan.source_line;
   const bool truncate = as_.pass.list.list_opt_text;
   const bool saved = listing.list_this_line;
   const bool negative = scan_string_sign();

@@ -75,13 +75,13 @@ void Listing::list_line(int n) {
       if (numbers) *p++ = ' ';
     }
     const std::string_view head(buffer, static_cast<std::size_t>(p - buffer));
-    const std::string& source = as_.scan.source_line;
+    const std::string_view source = as_.scan.source_line;
     if (as_.options.opt_listing) {
       list_count_line();
       listing_file->write(head);
       if (source_pending) {
         const std::size_t width = numbers ? 59 : 61;
-        listing_file->write(std::string_view(source).substr(0, width));
+        listing_file->write(source.substr(0, width));
       }
       listing_file->put('\n');
     } else {

@@ -1,22 +1,47 @@
 #include "source/line_reader.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace kora {
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 16;
-// A line buffer grown by one huge line is given back before the next line.
+constexpr std::size_t kWord = sizeof(std::uint64_t);
+// A joined line grown by one huge line is given back before the next such line.
 constexpr std::size_t kKeptCapacity = 1 << 16;
 constexpr char kCtrlZ = 0x1A;
+
+// The first line feed in [from, to), or nullptr. Source lines are short, so a word at a
+// time inline beats a library search per line; up to seven bytes behind `to` are read.
+char* find_line_feed(char* from, const char* to) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  for (char* p = from; p < to; p += kWord) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, kWord);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    // A byte of x is zero where the word holds a line feed; the lowest byte flagged is
+    // the first such byte (a borrow can only flag bytes above a zero byte).
+    const std::uint64_t x = word ^ (kOnes * '\n');
+    const std::uint64_t flagged = (x - kOnes) & ~x & kHighBits;
+    if (flagged != 0) {
+      char* found = p + std::countr_zero(flagged) / 8;
+      return found < to ? found : nullptr;
+    }
+  }
+  return nullptr;
+}
 
 }  // namespace
 
 LineReader::LineReader(std::unique_ptr<InputStream> input)
-    : input_(std::move(input)), buffer_(kBufferSize) {}
+    : input_(std::move(input)), buffer_(kBufferSize + kWord) {}
 
 bool LineReader::refill() {
-  const long n = input_->read(buffer_.data(), buffer_.size());
+  const long n = input_->read(buffer_.data(), kBufferSize);
   if (n < 0) {
     failed_ = true;
     return false;
@@ -34,22 +59,34 @@ bool LineReader::refill() {
   return length_ > 0;
 }
 
-ReadResult LineReader::read_line(std::string& line) {
-  if (line.capacity() > kKeptCapacity) std::string().swap(line);
-  // Nearly every line lies whole in the buffer: taken in one copy, without the loop below.
+ReadResult LineReader::read_line(std::string_view& line) {
+  // Nearly every line lies whole in the buffer: its line end is overwritten with the
+  // zero byte behind its text, and the line is used where it lies.
   if (position_ < length_ && !buffer_holds_nul_ && !at_end_ && !failed_) {
-    const char* start = buffer_.data() + position_;
-    const void* line_feed = std::memchr(start, '\n', length_ - position_);
+    char* start = buffer_.data() + position_;
+    char* line_feed = find_line_feed(start, buffer_.data() + length_);
     if (line_feed != nullptr) {
-      const auto taken = static_cast<std::size_t>(static_cast<const char*>(line_feed) - start);
-      std::size_t kept = taken;
+      auto kept = static_cast<std::size_t>(line_feed - start);
+      position_ += kept + 1;
       if (kept > 0 && start[kept - 1] == '\r') --kept;
-      line.assign(start, kept);
-      position_ += taken + 1;
+      start[kept] = '\0';
+      line = std::string_view(start, kept);
       return ReadResult::Line;
     }
   }
-  line.clear();
+  try {
+    return read_joined_line(line);
+  } catch (const std::bad_alloc&) {
+    // A line too long for the memory there is cannot be read either.
+    std::string().swap(joined_);
+    failed_ = true;
+    return ReadResult::Error;
+  }
+}
+
+ReadResult LineReader::read_joined_line(std::string_view& line) {
+  if (joined_.capacity() > kKeptCapacity) std::string().swap(joined_);
+  joined_.clear();
   bool taken = false;
   bool ended_by_line_feed = false;
   bool may_hold_nul = false;
@@ -68,7 +105,7 @@ ReadResult LineReader::read_line(std::string& line) {
         line_feed == nullptr
             ? available
             : static_cast<std::size_t>(static_cast<const char*>(line_feed) - start);
-    line.append(start, taken_here);
+    joined_.append(start, taken_here);
     taken = taken || taken_here > 0;
     may_hold_nul = may_hold_nul || buffer_holds_nul_;
     position_ += taken_here;
@@ -79,12 +116,13 @@ ReadResult LineReader::read_line(std::string& line) {
   }
   if (failed_) return ReadResult::Error;
   if (!ended_by_line_feed && !taken) return ReadResult::End;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (!joined_.empty() && joined_.back() == '\r') joined_.pop_back();
   if (may_hold_nul) {
     // A zero byte ends the line's text.
-    const std::size_t zero = line.find('\0');
-    if (zero != std::string::npos) line.resize(zero);
+    const std::size_t zero = joined_.find('\0');
+    if (zero != std::string::npos) joined_.resize(zero);
   }
+  line = joined_;
   return ReadResult::Line;
 }
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "driver/platform.h"
@@ -17,13 +18,19 @@ class LineReader {
  public:
   explicit LineReader(std::unique_ptr<InputStream> input);
 
-  ReadResult read_line(std::string& line);
+  // Makes line the next line's text, without its line end and followed by a zero byte.
+  // The text stays valid until the next call of read_line or rewind.
+  ReadResult read_line(std::string_view& line);
   bool rewind();
 
  private:
   bool refill();
+  // A line that is not whole in the buffer, joined from its pieces.
+  ReadResult read_joined_line(std::string_view& line);
 
   std::unique_ptr<InputStream> input_;
+  // The bytes read, with room behind them for the line-feed search to read a word past
+  // the end.
   std::vector<char> buffer_;
   std::size_t position_ = 0;
   std::size_t length_ = 0;
@@ -31,6 +38,7 @@ class LineReader {
   bool failed_ = false;
   bool ctrl_z_seen_ = false;       // the buffer ends at a Ctrl-Z
   bool buffer_holds_nul_ = false;  // the buffer has a zero byte somewhere
+  std::string joined_;
 };
 
 }  // namespace kora

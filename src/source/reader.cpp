@@ -1,7 +1,6 @@
 #include "source/reader.h"
 
 #include <cctype>
-#include <new>
 
 #include "driver/assembler.h"
 
@@ -20,7 +19,9 @@ void SourceReader::rewind_source() {
 }
 
 void SourceReader::close_source() {
+  as_.scan.source_line = "";
   close_copy_file();
+  closed_copy_file_.reset();
   source_file_.reset();
 }
 
@@ -34,13 +35,7 @@ void SourceReader::start_pass() {
 }
 
 bool SourceReader::read_line(LineReader& reader, const std::string& name) {
-  ReadResult result = ReadResult::Error;
-  try {
-    result = reader.read_line(as_.scan.source_line);
-  } catch (const std::bad_alloc&) {
-    // A line too long for the memory there is cannot be read either.
-    std::string().swap(as_.scan.source_line);
-  }
+  const ReadResult result = reader.read_line(as_.scan.source_line);
   // A file that cannot be read is not a file that has ended.
   if (result == ReadResult::Error) as_.fatal_file_error("can't read", name);
   return result == ReadResult::Line;
@@ -49,6 +44,7 @@ bool SourceReader::read_line(LineReader& reader, const std::string& name) {
 void SourceReader::read_source_line() {
   Scanner& scan = as_.scan;
   scan.scan_ptr = 0;
+  closed_copy_file_.reset();
   bool got_line = false;
   if (in_copy_file) {
     got_line = read_line(*copy_file_, copy_name_);
@@ -76,7 +72,8 @@ void SourceReader::read_source_line() {
 
 void SourceReader::close_copy_file() {
   in_copy_file = false;
-  copy_file_.reset();
+  // The current line may lie in the file's buffer: the reader goes with the next line.
+  closed_copy_file_ = std::move(copy_file_);
 }
 
 std::unique_ptr<InputStream> SourceReader::open_copy_file(const std::string& collected,
@@ -128,7 +125,8 @@ void SourceReader::directive_copy() {
     return;
   }
   std::string opened;
-  auto input = open_copy_file(name, scan.source_line.substr(start, name.size()), opened);
+  auto input =
+      open_copy_file(name, std::string(scan.source_line.substr(start, name.size())), opened);
   if (!input) {
     as_.write_err("File: " + name + "\n");
     as_.diag.report_error(ERR_COPY_OPEN);

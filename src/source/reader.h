@@ -56,6 +56,7 @@ class SourceReader {
   std::unique_ptr<LineReader> source_file_;
   std::string source_path_;
   std::unique_ptr<LineReader> copy_file_;
+  std::unique_ptr<LineReader> closed_copy_file_;
   std::string copy_name_;
   std::vector<std::string> copy_files_read_;
   // Lines read in this pass from the source and from the current COPY file.

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 namespace kora {
 
@@ -21,8 +21,9 @@ inline constexpr std::array<std::uint8_t, 256> scanned_char = [] {
 
 class Scanner {
  public:
-  // The line exactly as read (case and tabs kept), without its line end.
-  std::string source_line;
+  // The line exactly as read (case and tabs kept), without its line end, and followed
+  // by a zero byte; the reader that read it owns the characters.
+  std::string_view source_line = "";
   // Position of the next character to take.
   std::size_t scan_ptr = 0;
   // The character taken last: upper-cased, a tab read as a space, 0 at the end of the line.

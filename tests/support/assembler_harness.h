@@ -17,7 +17,8 @@ class AssemblerHarness {
 
   // Makes text the current line with its first character under scan.
   void load_line(const std::string& text) {
-    as.scan.source_line = text;
+    line = text;
+    as.scan.source_line = line;
     as.scan.scan_ptr = 0;
     as.scan.next_char();
   }
@@ -31,6 +32,7 @@ class AssemblerHarness {
     return codes;
   }
 
+  std::string line;
   MemoryFileSystem files;
   std::string out;
   std::string err;
