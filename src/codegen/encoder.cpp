@@ -132,7 +132,8 @@ EncodedOperand Encoder::classified() const {
 void Encoder::emit_instruction(const EncodedOperand& first, const EncodedOperand& second) {
   const auto format = static_cast<std::uint8_t>(as_.stmt.statement_format);
   const auto code = static_cast<std::uint8_t>(as_.stmt.opcode);
-  const InstructionForm* form = select_form(format, code, first.modes, second.modes);
+  const FormCache::Choice choice = forms_.select(format, code, first.modes, second.modes);
+  const InstructionForm* form = choice.form;
   auto emit_operand = [this](OperandKind kind, const EncodedOperand& operand) {
     if (kind == OPERAND_TARGET) {
       emit_displacement();
@@ -154,7 +155,7 @@ void Encoder::emit_instruction(const EncodedOperand& first, const EncodedOperand
     emit_operand(form->first, first);
     emit_operand(form->second, second);
   }
-  if (takes_jump_target(format, code)) {
+  if (choice.takes_jump_target) {
     expect_comma();
     emit_displacement();
   }

@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-#include "codegen/encoder.h"
+#include "codegen/operand_modes.h"
 
 namespace kora {
 
