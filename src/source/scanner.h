@@ -24,32 +24,48 @@ class Scanner {
   // The line exactly as read (case and tabs kept), without its line end, and followed
   // by a zero byte; the reader that read it owns the characters.
   std::string_view source_line = "";
-  // Position of the next character to take.
+  // Position of the next character to take; it stays on the zero byte behind the line
+  // once that is taken.
   std::size_t scan_ptr = 0;
   // The character taken last: upper-cased, a tab read as a space, 0 at the end of the line.
   std::uint16_t current_char = 0;
 
   // Takes the character at scan_ptr into current_char, upper-cased, and advances.
-  void next_char() { current_char = scanned_char[peek_and_advance()]; }
+  void next_char() { current_char = scanned_char[take_raw()]; }
   // The same without upper-casing (inside quoted constants).
-  void next_raw_char() { current_char = take(); }
+  void next_raw_char() {
+    const std::uint8_t c = take_raw();
+    current_char = c == '\t' ? ' ' : c;
+  }
+  // Takes characters as next_char does while accept(current_char) holds. The scan stays
+  // in locals meanwhile: the loops over names, numbers and blanks run here.
+  template <typename Accept>
+  void next_char_while(Accept accept) {
+    const char* line = source_line.data();
+    std::size_t at = scan_ptr;
+    std::uint16_t c = current_char;
+    while (accept(c)) {
+      const auto raw = static_cast<std::uint8_t>(line[at]);
+      c = scanned_char[raw];
+      at += raw != 0;
+    }
+    current_char = c;
+    scan_ptr = at;
+  }
   // The raw character at scan_ptr (tab included) without taking it; 0 behind the line.
   std::uint8_t peek(std::size_t ahead = 0) const {
     const std::size_t at = scan_ptr + ahead;
     return at < source_line.size() ? static_cast<std::uint8_t>(source_line[at]) : 0;
   }
   // Takes the raw character at scan_ptr, tab kept as a tab; current_char is left alone.
-  std::uint16_t take_string_char() { return peek_and_advance(); }
+  std::uint16_t take_string_char() { return take_raw(); }
 
  private:
-  std::uint8_t peek_and_advance() {
-    const std::uint8_t c = peek();
-    ++scan_ptr;
+  // The zero byte behind the line ends it, so no position is tested against its length.
+  std::uint8_t take_raw() {
+    const auto c = static_cast<std::uint8_t>(source_line.data()[scan_ptr]);
+    scan_ptr += c != 0;
     return c;
-  }
-  std::uint16_t take() {
-    const std::uint8_t c = peek_and_advance();
-    return c == '\t' ? ' ' : c;
   }
 };
 

@@ -46,7 +46,7 @@ void StatementParser::assemble_pass() {
 }
 
 void StatementParser::skip_spaces() {
-  while (as_.scan.current_char == ' ') as_.scan.next_char();
+  as_.scan.next_char_while([](std::uint16_t c) { return c == ' '; });
 }
 
 void StatementParser::scan_label() {
@@ -81,11 +81,12 @@ void StatementParser::scan_operation() {
   // The name is packed as it is read, the way pack_mnemonic packs a padded name.
   std::uint64_t key = 0;
   std::size_t count = 0;
-  while (scan.current_char > ' ') {
-    if (count < 6) key = key << 8 | scan.current_char;
+  scan.next_char_while([&](std::uint16_t c) {
+    if (c <= ' ') return false;
+    if (count < 6) key = key << 8 | c;
     ++count;
-    scan.next_char();
-  }
+    return true;
+  });
   if (count > 6) {
     statement_format = FORMAT_INVALID;
     return;

@@ -168,8 +168,7 @@ std::uint16_t ExpressionEvaluator::parse_number(unsigned base) {
   if (base != 10) scan.next_char();
   std::uint16_t value = 0;
   bool valid = true;
-  for (;;) {
-    const std::uint16_t c = scan.current_char;
+  scan.next_char_while([&](std::uint16_t c) {
     unsigned digit = 0;
     if (is_digit(c)) {
       digit = c - '0';
@@ -184,11 +183,11 @@ std::uint16_t ExpressionEvaluator::parse_number(unsigned base) {
         valid = false;
       }
     } else {
-      break;
+      return false;
     }
-    scan.next_char();
     value = static_cast<std::uint16_t>(value * base + digit);
-  }
+    return true;
+  });
   if (!valid) value = 0;
   const bool ended = skip_to_term_end();
   if (!ended || !valid) as_.diag.report_error(ERR_INVALID_CONSTANT);

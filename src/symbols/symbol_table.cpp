@@ -10,7 +10,6 @@ namespace kora {
 
 void SymbolTable::init_symbol_chars() {
   symbol_char_table.fill(0);
-  symbol_length = 6;
   for (int c = '0'; c <= '9'; ++c) symbol_char_table[static_cast<std::size_t>(c)] = 1;
   for (int c = 'A'; c <= 'Z'; ++c) symbol_char_table[static_cast<std::size_t>(c)] = 1;
   symbol_char_table['$'] = 1;
@@ -159,24 +158,26 @@ NameKind SymbolTable::scan_name_operand(std::uint16_t& value, std::uint16_t& att
     }
   }
 
-  char name[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-  // The key is packed as the name is read, the way key_of packs it: loading the
-  // characters just stored one by one as one word would stall on every name.
+  // The key is packed as the name is read, the way key_of packs it, and the name is
+  // unpacked from it: characters stored one by one and loaded as one word would stall.
   Key key = 0;
   int count = 0;
-  while (symbol_char_table[scan.current_char & 0xFF] != 0) {
-    if (count < symbol_length) {
-      name[count] = static_cast<char>(scan.current_char);
-      key = key << 8 | scan.current_char;
-    }
+  scan.next_char_while([&](std::uint16_t c) {
+    if (symbol_char_table[c & 0xFF] == 0) return false;
+    if (count < symbol_length) key = key << 8 | c;
     ++count;
-    scan.next_char();
-  }
+    return true;
+  });
   if (count > symbol_length) as_.diag.report_error(ERR_SYMBOL_TRUNCATED);
   // Padded with spaces at once: the name moves up, spaces fill the bytes below it.
   constexpr Key kSixSpaces = 0x202020202020;
   const int packed = count < symbol_length ? count : symbol_length;
   key = key << (8 * (symbol_length - packed)) | kSixSpaces >> (8 * packed);
+  // Two more spaces behind the six characters, high first as in the name.
+  std::uint64_t word = key << 16 | 0x2020;
+  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+  char name[8];
+  std::memcpy(name, &word, sizeof name);
 
   constexpr std::uint16_t REGISTER_ATTR = ATTR_ABSOLUTE | ATTR_DEFINED;
   if (name[1] == ' ') {

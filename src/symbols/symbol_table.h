@@ -63,7 +63,8 @@ class SymbolTable {
   SymbolNode* symbol_root = nullptr;
   SymbolNode* last_symbol = nullptr;
   bool symbol_found = false;
-  int symbol_length = 6;
+  // Significant characters of a name.
+  static constexpr int symbol_length = 6;
   std::array<std::uint8_t, 256> symbol_char_table{};
 
  private:
