@@ -59,16 +59,16 @@ SymbolNode* SymbolTable::lookup_symbol(const char* name, Key key) {
     symbol_found = true;
     return symbol_root;
   }
+  Index& index = this->index();
   // A name greater than every name so far (labels in ascending order) goes behind the
   // last one without a search from the root of the index.
-  const auto found = !index_.empty() && std::prev(index_.end())->first < key
-                         ? index_.end()
-                         : index_.lower_bound(key);
+  const auto found =
+      !index.empty() && std::prev(index.end())->first < key ? index.end() : index.lower_bound(key);
   SymbolNode* node = new_symbol_node(name);
   // A new name becomes a leaf under the deeper of its two in-order neighbours, which is
   // where an insertion walking down from the root would put it.
-  SymbolNode* greater = found != index_.end() ? found->second : nullptr;
-  SymbolNode* smaller = found != index_.begin() ? std::prev(found)->second : nullptr;
+  SymbolNode* greater = found != index.end() ? found->second : nullptr;
+  SymbolNode* smaller = found != index.begin() ? std::prev(found)->second : nullptr;
   if (greater != nullptr && (smaller == nullptr || greater->depth > smaller->depth)) {
     greater->right = node;
     node->depth = greater->depth + 1;
@@ -79,7 +79,7 @@ SymbolNode* SymbolTable::lookup_symbol(const char* name, Key key) {
     symbol_root = node;
   }
   try {
-    index_.emplace_hint(found, key, node);
+    index.emplace_hint(found, key, node);
     hash_.insert(key, node);
   } catch (const std::bad_alloc&) {
     as_.diag.report_error(ERR_TOO_MANY_SYMBOLS);
@@ -87,6 +87,18 @@ SymbolNode* SymbolTable::lookup_symbol(const char* name, Key key) {
   last_symbol = node;
   symbol_found = false;
   return symbol_root;
+}
+
+SymbolTable::Index& SymbolTable::index() {
+  if (index_ == nullptr) {
+    try {
+      void* place = index_memory_.allocate(sizeof(Index), alignof(Index));
+      index_ = new (place) Index(&index_memory_);
+    } catch (const std::bad_alloc&) {
+      as_.diag.report_error(ERR_TOO_MANY_SYMBOLS);
+    }
+  }
+  return *index_;
 }
 
 RefNode* SymbolTable::new_ref_node() {
@@ -218,7 +230,7 @@ NameKind SymbolTable::scan_name_operand(std::uint16_t& value, std::uint16_t& att
 
 void SymbolTable::free_symbol_tree() {
   hash_.clear();
-  index_.clear();
+  index_ = nullptr;
   index_memory_.release();
   refs_.clear();
   nodes_.clear();

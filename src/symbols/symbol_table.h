@@ -57,7 +57,8 @@ class SymbolTable {
   // the node, then the smaller subtree would, without recursion.
   template <typename Visit>
   void for_each_descending(Visit visit) const {
-    for (auto it = index_.rbegin(); it != index_.rend(); ++it) visit(*it->second);
+    if (index_ == nullptr) return;
+    for (auto it = index_->rbegin(); it != index_->rend(); ++it) visit(*it->second);
   }
 
   SymbolNode* symbol_root = nullptr;
@@ -82,9 +83,13 @@ class SymbolTable {
   std::deque<SymbolNode> nodes_;
   std::deque<RefNode> refs_;
   NameHash hash_;
-  // The index's nodes come from one growing arena, released with the tree.
+  using Index = std::pmr::map<Key, SymbolNode*>;
+  Index& index();
+  // The index and its nodes live in one growing arena and are dropped with it, never
+  // destroyed: they hold nothing to release, and freeing node by node would cost as much
+  // as building the index did.
   std::pmr::monotonic_buffer_resource index_memory_;
-  std::pmr::map<Key, SymbolNode*> index_{&index_memory_};
+  Index* index_ = nullptr;
 };
 
 }  // namespace kora
