@@ -18,7 +18,9 @@ void SymbolDirectives::directive_def(std::uint16_t flag_bits) {
   ExpressionEvaluator& expr = as_.expr;
   SymbolTable& symbols = as_.symbols;
   do {
-    const NameKind kind = symbols.scan_name_operand(expr.expr_value, expr.expr_attr, NAME_NONE);
+    const auto [kind, value, attr] = symbols.scan_name_operand(NAME_NONE);
+    expr.expr_value = value;
+    expr.expr_attr = attr;
     // A name that cannot be scanned stops the list, and the line is not listed.
     if (kind == NAME_NONE) return;
     const bool external = (expr.expr_attr & ATTR_EXTERNAL) != 0;
@@ -39,7 +41,9 @@ void SymbolDirectives::directive_ref() {
   ExpressionEvaluator& expr = as_.expr;
   SymbolTable& symbols = as_.symbols;
   do {
-    const NameKind kind = symbols.scan_name_operand(expr.expr_value, expr.expr_attr, NAME_DEFINING);
+    const auto [kind, value, attr] = symbols.scan_name_operand(NAME_DEFINING);
+    expr.expr_value = value;
+    expr.expr_attr = attr;
     if (kind == NAME_NONE) return;
     const bool declared_def = (expr.expr_attr & ATTR_DEF) != 0;
     if (as_.pass.pass_one) {

@@ -52,8 +52,9 @@ void StatementParser::skip_spaces() {
 void StatementParser::scan_label() {
   Scanner& scan = as_.scan;
   ExpressionEvaluator& expr = as_.expr;
-  const NameKind kind =
-      as_.symbols.scan_name_operand(expr.expr_value, expr.expr_attr, NAME_DEFINING);
+  const auto [kind, value, attr] = as_.symbols.scan_name_operand(NAME_DEFINING);
+  expr.expr_value = value;
+  expr.expr_attr = attr;
   if (kind == NAME_NONE) return;
   label_symbol = as_.symbols.last_symbol;
   if (scan.current_char > ' ') {

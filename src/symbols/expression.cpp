@@ -44,10 +44,10 @@ void ExpressionEvaluator::evaluate_operand() {
     return;
   }
   expr_attr_accum = ATTR_DEFINED;
-  std::uint16_t running = 0;
-  expr_value = parse_expression(running);
+  const Term result = parse_expression();
+  expr_value = result.value;
   // Of the running attribute only the absolute bit survives.
-  if ((running & ATTR_ABSOLUTE) != 0) expr_attr_accum |= ATTR_ABSOLUTE;
+  if ((result.attr & ATTR_ABSOLUTE) != 0) expr_attr_accum |= ATTR_ABSOLUTE;
   expr_attr = expr_attr_accum;
   if ((expr_attr & ATTR_DEFINED) == 0) {
     expr_value = 0;
@@ -57,15 +57,15 @@ void ExpressionEvaluator::evaluate_operand() {
   if ((expr_attr & ATTR_EXTERNAL) != 0) expr_attr &= static_cast<std::uint16_t>(~ATTR_ABSOLUTE);
 }
 
-std::uint16_t ExpressionEvaluator::parse_expression(std::uint16_t& attr) {
+ExpressionEvaluator::Term ExpressionEvaluator::parse_expression() {
   Scanner& scan = as_.scan;
-  std::uint16_t left_attr = 0;
-  std::uint16_t value = parse_term(left_attr);
+  const Term first = parse_term();
+  std::uint16_t value = first.value;
+  std::uint16_t left_attr = first.attr;
   while (is_operator(scan.current_char)) {
     const std::uint16_t op = scan.current_char;
     scan.next_char();
-    std::uint16_t right_attr = 0;
-    const std::uint16_t right = parse_term(right_attr);
+    const auto [right, right_attr] = parse_term();
     const bool left_absolute = (left_attr & ATTR_ABSOLUTE) != 0;
     const bool right_absolute = (right_attr & ATTR_ABSOLUTE) != 0;
     const bool any_external = ((left_attr | right_attr) & ATTR_EXTERNAL) != 0;
@@ -84,26 +84,25 @@ std::uint16_t ExpressionEvaluator::parse_expression(std::uint16_t& attr) {
       as_.diag.report_error(ERR_INVALID_EXPRESSION);
     }
   }
-  attr = left_attr;
-  return value;
+  return {value, left_attr};
 }
 
-std::uint16_t ExpressionEvaluator::parse_term(std::uint16_t& attr) {
+ExpressionEvaluator::Term ExpressionEvaluator::parse_term() {
   Scanner& scan = as_.scan;
   bool negate = false;
   if (scan.current_char == '-') {
     scan.next_char();
     negate = true;
   }
-  std::uint16_t value = 0;
+  Term term;
   if (scan.current_char == '(' && paren_depth_ >= kMaxParenDepth) {
     // Deeper nesting than any real expression needs is a syntax error, so that no source
     // can exhaust the stack.
-    value = reject_term(attr);
+    term = reject_term();
   } else if (scan.current_char == '(') {
     scan.next_char();
     ++paren_depth_;
-    value = parse_expression(attr);
+    term = parse_expression();
     --paren_depth_;
     if (scan.current_char == ')') {
       scan.next_char();
@@ -111,41 +110,37 @@ std::uint16_t ExpressionEvaluator::parse_term(std::uint16_t& attr) {
       as_.diag.report_error(ERR_MISSING_PAREN);
     }
   } else {
-    value = parse_primary(attr);
+    term = parse_primary();
   }
   if (negate) {
-    if ((attr & ATTR_ABSOLUTE) != 0) {
-      value = static_cast<std::uint16_t>(-value);
+    if ((term.attr & ATTR_ABSOLUTE) != 0) {
+      term.value = static_cast<std::uint16_t>(-term.value);
     } else {
       as_.diag.report_error(ERR_INVALID_EXPRESSION);
     }
   }
-  return value;
+  return term;
 }
 
-std::uint16_t ExpressionEvaluator::parse_primary(std::uint16_t& attr) {
-  Scanner& scan = as_.scan;
-  attr = ATTR_ABSOLUTE;
-  const std::uint16_t c = scan.current_char;
-  if (is_letter(c) || c == '$') return parse_symbol_term(attr);
-  if (is_digit(c)) return parse_number(10);
-  if (c == '>' || c == '#') return parse_number(16);
-  if (c == '\'') return parse_char_constant();
-  if (c == '?') return parse_number(2);
-  return reject_term(attr);
+ExpressionEvaluator::Term ExpressionEvaluator::parse_primary() {
+  const std::uint16_t c = as_.scan.current_char;
+  if (is_letter(c) || c == '$') return parse_symbol_term();
+  if (is_digit(c)) return {parse_number(10), ATTR_ABSOLUTE};
+  if (c == '>' || c == '#') return {parse_number(16), ATTR_ABSOLUTE};
+  if (c == '\'') return {parse_char_constant(), ATTR_ABSOLUTE};
+  if (c == '?') return {parse_number(2), ATTR_ABSOLUTE};
+  return reject_term();
 }
 
-std::uint16_t ExpressionEvaluator::reject_term(std::uint16_t& attr) {
+ExpressionEvaluator::Term ExpressionEvaluator::reject_term() {
   Scanner& scan = as_.scan;
   as_.diag.report_error(ERR_SYNTAX);
   while (scan.current_char != ',' && scan.current_char > ' ') scan.next_char();
-  attr = ATTR_ABSOLUTE;
-  return 0;
+  return {0, ATTR_ABSOLUTE};
 }
 
-std::uint16_t ExpressionEvaluator::parse_symbol_term(std::uint16_t& attr) {
-  std::uint16_t value = 0;
-  as_.symbols.scan_name_operand(value, attr, NAME_NONE);
+ExpressionEvaluator::Term ExpressionEvaluator::parse_symbol_term() {
+  auto [kind, value, attr] = as_.symbols.scan_name_operand(NAME_NONE);
   if (!skip_to_term_end()) as_.diag.report_error(ERR_INVALID_SYMBOL);
   if ((attr & ATTR_DEFINED) == 0) {
     as_.diag.report_error(ERR_UNDEFINED_SYMBOL);
@@ -160,7 +155,7 @@ std::uint16_t ExpressionEvaluator::parse_symbol_term(std::uint16_t& attr) {
     value = 0;
     expr_attr_accum |= ATTR_EXTERNAL;
   }
-  return value;
+  return {value, attr};
 }
 
 std::uint16_t ExpressionEvaluator::parse_number(unsigned base) {

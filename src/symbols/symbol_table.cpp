@@ -150,17 +150,16 @@ bool is_name_start(std::uint16_t c) { return (c >= 'A' && c <= 'Z') || c == '$';
 
 }  // namespace
 
-NameKind SymbolTable::scan_name_operand(std::uint16_t& value, std::uint16_t& attr, int kind) {
+ScannedName SymbolTable::scan_name_operand(int kind) {
   Scanner& scan = as_.scan;
   const bool defining = kind == NAME_DEFINING;
-  value = 0;
-  attr = 0;
+  ScannedName scanned;
 
   if (!is_name_start(scan.current_char)) {
     for (;;) {
       if (scan.current_char <= ' ') {
         as_.diag.report_error(ERR_INVALID_SYMBOL);
-        return NAME_NONE;
+        return scanned;
       }
       scan.next_char();
       if (is_name_start(scan.current_char)) {
@@ -194,38 +193,35 @@ NameKind SymbolTable::scan_name_operand(std::uint16_t& value, std::uint16_t& att
   constexpr std::uint16_t REGISTER_ATTR = ATTR_ABSOLUTE | ATTR_DEFINED;
   if (name[1] == ' ') {
     switch (name[0]) {
-      case 'A': attr = REGISTER_ATTR; return NAME_RESERVED;
-      case 'B':
-        value = 1;
-        attr = REGISTER_ATTR;
-        return NAME_RESERVED;
+      case 'A': return {NAME_RESERVED, 0, REGISTER_ATTR};
+      case 'B': return {NAME_RESERVED, 1, REGISTER_ATTR};
       case '$':
-        attr = as_.pass.section_attr;
-        value =
-            as_.stmt.list_kind == 255 ? as_.stmt.line_start_location : as_.pass.location_counter;
-        return NAME_RESERVED;
+        return {
+            NAME_RESERVED,
+            as_.stmt.list_kind == 255 ? as_.stmt.line_start_location : as_.pass.location_counter,
+            as_.pass.section_attr};
       default: break;
     }
   } else if (name[0] == 'R' || name[0] == 'P') {
     const std::int32_t number = register_number(name + 1);
     if (number >= 0) {
-      value = static_cast<std::uint16_t>(name[0] == 'R' ? number : number + 256);
-      attr = REGISTER_ATTR;
-      return NAME_RESERVED;
+      return {NAME_RESERVED, static_cast<std::uint16_t>(name[0] == 'R' ? number : number + 256),
+              REGISTER_ATTR};
     }
   } else if (std::memcmp(name, "ST    ", 6) == 0) {
-    return NAME_RESERVED;
+    return {NAME_RESERVED, 0, 0};
   }
 
   symbol_root = lookup_symbol(name, key);
+  scanned.kind = NAME_SYMBOL;
   if (symbol_found) {
-    attr = last_symbol->flags;
-    value = last_symbol->value;
+    scanned.attr = last_symbol->flags;
+    scanned.value = last_symbol->value;
   } else if (as_.pass.pass_two) {
     as_.diag.report_error(ERR_PASS_CONFLICT);
   }
   if (as_.pass.pass_two && as_.pass.list.list_opt_xref) record_reference(defining);
-  return NAME_SYMBOL;
+  return scanned;
 }
 
 void SymbolTable::free_symbol_tree() {

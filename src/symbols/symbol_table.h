@@ -18,6 +18,12 @@ inline constexpr std::uint16_t REF_DEFINITION = 0x1000;
 
 enum NameKind : int { NAME_NONE = 0, NAME_SYMBOL = 1, NAME_RESERVED = 2, NAME_DEFINING = 3 };
 
+struct ScannedName {
+  NameKind kind = NAME_NONE;
+  std::uint16_t value = 0;
+  std::uint16_t attr = 0;
+};
+
 struct RefNode {
   std::uint32_t line = 0;  // line number within its file
   std::uint16_t file = 0;  // COPY file number (0: main source), plus REF_DEFINITION
@@ -49,8 +55,8 @@ class SymbolTable {
   RefNode* new_ref_node();
   // The register number in the characters of a padded name behind its first letter, or -1.
   std::int32_t register_number(const char* digits) const;
-  // Scans a name at current_char; returns its kind and leaves value and attributes.
-  NameKind scan_name_operand(std::uint16_t& value, std::uint16_t& attr, int kind);
+  // Scans a name at current_char: its kind, value and attributes.
+  ScannedName scan_name_operand(int kind);
   void free_symbol_tree();
 
   // Visits every node in descending order of names, as a walk of the greater subtree,

@@ -53,7 +53,10 @@ class Harness : public AssemblerHarness {
     as.diag.line_error_count = 0;
     load_line(text);
     Scan s;
-    s.kind = as.symbols.scan_name_operand(s.value, s.attr, kind);
+    const ScannedName scanned = as.symbols.scan_name_operand(kind);
+    s.kind = scanned.kind;
+    s.value = scanned.value;
+    s.attr = scanned.attr;
     if (s.kind == NAME_SYMBOL) s.name = name_of(as.symbols.last_symbol);
     s.codes = recorded_codes();
     if (as.scan.current_char != 0) s.rest = text.substr(as.scan.scan_ptr - 1);
