@@ -41,6 +41,7 @@ LineReader::LineReader(std::unique_ptr<InputStream> input)
     : input_(std::move(input)), buffer_(kBufferSize + kWord) {}
 
 bool LineReader::refill() {
+  lines_lie_whole_ = false;
   const long n = input_->read(buffer_.data(), kBufferSize);
   if (n < 0) {
     failed_ = true;
@@ -56,13 +57,14 @@ bool LineReader::refill() {
   }
   buffer_holds_nul_ = std::memchr(buffer_.data(), '\0', length_) != nullptr;
   if (n == 0) at_end_ = true;
+  lines_lie_whole_ = !buffer_holds_nul_ && !at_end_;
   return length_ > 0;
 }
 
 ReadResult LineReader::read_line(std::string_view& line) {
   // Nearly every line lies whole in the buffer: its line end is overwritten with the
   // zero byte behind its text, and the line is used where it lies.
-  if (position_ < length_ && !buffer_holds_nul_ && !at_end_ && !failed_) {
+  if (lines_lie_whole_) {
     char* start = buffer_.data() + position_;
     char* line_feed = find_line_feed(start, buffer_.data() + length_);
     if (line_feed != nullptr) {
@@ -74,12 +76,17 @@ ReadResult LineReader::read_line(std::string_view& line) {
       return ReadResult::Line;
     }
   }
+  return read_split_line(line);
+}
+
+ReadResult LineReader::read_split_line(std::string_view& line) {
   try {
     return read_joined_line(line);
   } catch (const std::bad_alloc&) {
     // A line too long for the memory there is cannot be read either.
     std::string().swap(joined_);
     failed_ = true;
+    lines_lie_whole_ = false;
     return ReadResult::Error;
   }
 }
@@ -94,6 +101,7 @@ ReadResult LineReader::read_joined_line(std::string_view& line) {
     if (position_ == length_) {
       if (ctrl_z_seen_) {
         at_end_ = true;
+        lines_lie_whole_ = false;
         break;
       }
       if (!refill()) continue;
@@ -128,7 +136,7 @@ ReadResult LineReader::read_joined_line(std::string_view& line) {
 
 bool LineReader::rewind() {
   position_ = length_ = 0;
-  at_end_ = failed_ = ctrl_z_seen_ = buffer_holds_nul_ = false;
+  at_end_ = failed_ = ctrl_z_seen_ = buffer_holds_nul_ = lines_lie_whole_ = false;
   return input_->rewind();
 }
 

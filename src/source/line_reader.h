@@ -25,6 +25,8 @@ class LineReader {
 
  private:
   bool refill();
+  // A line that may not lie whole in the buffer, or the end of the input.
+  ReadResult read_split_line(std::string_view& line);
   // A line that is not whole in the buffer, joined from its pieces.
   ReadResult read_joined_line(std::string_view& line);
 
@@ -38,6 +40,9 @@ class LineReader {
   bool failed_ = false;
   bool ctrl_z_seen_ = false;       // the buffer ends at a Ctrl-Z
   bool buffer_holds_nul_ = false;  // the buffer has a zero byte somewhere
+  // The buffer holds plain lines still to take (no zero byte, no error, not at the end);
+  // the last of them may lack its line feed yet.
+  bool lines_lie_whole_ = false;
   std::string joined_;
 };
 
