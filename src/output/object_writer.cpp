@@ -24,8 +24,14 @@ void ObjectWriter::obj_put_hex_byte(std::uint16_t v) {
 }
 
 void ObjectWriter::obj_put_hex_word(std::uint16_t v) {
-  obj_put_hex_byte(v >> 8);
-  obj_put_hex_byte(v);
+  if (!object_active) return;
+  // Every code word passes here: its four digits go into the record at once.
+  char* digits = obj_record_buffer.data() + obj_record_length;
+  put_hex_word(digits, v);
+  for (int i = 0; i < 4; ++i) {
+    obj_checksum = static_cast<std::uint16_t>(obj_checksum + static_cast<unsigned char>(digits[i]));
+  }
+  obj_record_length += 4;
 }
 
 void ObjectWriter::close_record() {

@@ -25,8 +25,9 @@ class LineReader {
 
  private:
   bool refill();
-  // A line that may not lie whole in the buffer, or the end of the input.
-  ReadResult read_split_line(std::string_view& line);
+  // A line that may not lie whole in the buffer, or the end of the input. Kept out of
+  // line, so that taking a whole line saves no registers for it.
+  [[gnu::noinline]] ReadResult read_split_line(std::string_view& line);
   // A line that is not whole in the buffer, joined from its pieces.
   ReadResult read_joined_line(std::string_view& line);
 
