@@ -5,11 +5,14 @@
 #include <cstring>
 #include <new>
 
+#include "source/scanner.h"
+
 namespace kora {
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 16;
 constexpr std::size_t kWord = sizeof(std::uint64_t);
+static_assert(kWord >= kLinePadding);
 // A joined line grown by one huge line is given back before the next such line.
 constexpr std::size_t kKeptCapacity = 1 << 16;
 constexpr char kCtrlZ = 0x1A;
@@ -130,7 +133,9 @@ ReadResult LineReader::read_joined_line(std::string_view& line) {
     const std::size_t zero = joined_.find('\0');
     if (zero != std::string::npos) joined_.resize(zero);
   }
-  line = joined_;
+  const std::size_t length = joined_.size();
+  joined_.append(kLinePadding, '\0');
+  line = std::string_view(joined_.data(), length);
   return ReadResult::Line;
 }
 

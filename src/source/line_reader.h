@@ -18,8 +18,9 @@ class LineReader {
  public:
   explicit LineReader(std::unique_ptr<InputStream> input);
 
-  // Makes line the next line's text, without its line end and followed by a zero byte.
-  // The text stays valid until the next call of read_line or rewind.
+  // Makes line the next line's text, without its line end and followed by kLinePadding
+  // readable bytes, the first of them zero. The text stays valid until the next call of
+  // read_line or rewind.
   ReadResult read_line(std::string_view& line);
   bool rewind();
 
@@ -33,7 +34,7 @@ class LineReader {
 
   std::unique_ptr<InputStream> input_;
   // The bytes read, with room behind them for the line-feed search to read a word past
-  // the end.
+  // the end, and for the padding behind the last line.
   std::vector<char> buffer_;
   std::size_t position_ = 0;
   std::size_t length_ = 0;

@@ -19,7 +19,7 @@ void SourceReader::rewind_source() {
 }
 
 void SourceReader::close_source() {
-  as_.scan.source_line = "";
+  as_.scan.source_line = {kNoLine, 0};
   close_copy_file();
   closed_copy_file_.reset();
   source_file_.reset();

@@ -19,11 +19,17 @@ inline constexpr std::array<std::uint8_t, 256> scanned_char = [] {
   return table;
 }();
 
+// Bytes readable behind the text of every line: the zero byte that ends it and seven
+// more, so that a run of characters can be looked at a word at a time.
+inline constexpr std::size_t kLinePadding = 8;
+inline constexpr char kNoLine[kLinePadding] = {};
+
 class Scanner {
  public:
   // The line exactly as read (case and tabs kept), without its line end, and followed
-  // by a zero byte; the reader that read it owns the characters.
-  std::string_view source_line = "";
+  // by kLinePadding readable bytes, the first of them zero; the reader that read it owns
+  // the characters.
+  std::string_view source_line{kNoLine, 0};
   // Position of the next character to take; it stays on the zero byte behind the line
   // once that is taken.
   std::size_t scan_ptr = 0;
@@ -51,6 +57,35 @@ class Scanner {
     }
     current_char = c;
     scan_ptr = at;
+  }
+  // The characters from current_char on that `accepted` (indexed by the upper-cased
+  // character) takes, as far as kRunLimit of them: their number and the characters,
+  // packed high first. Looked at all at once: a loop over names and mnemonics would
+  // mispredict its exit at nearly every one, their lengths varying from line to line.
+  static constexpr int kRunLimit = 8;
+  struct Run {
+    std::uint64_t packed = 0;
+    int length = 0;
+  };
+  Run peek_run(const std::array<std::uint8_t, 256>& accepted) const {
+    const char* next = source_line.data() + scan_ptr;
+    std::uint64_t taking = accepted[current_char & 0xFF] != 0 ? 1 : 0;
+    Run run{taking * current_char, static_cast<int>(taking)};
+    for (int i = 0; i + 1 < kRunLimit; ++i) {
+      const std::uint8_t c = scanned_char[static_cast<std::uint8_t>(next[i])];
+      taking &= accepted[c] != 0 ? 1 : 0;
+      run.length += static_cast<int>(taking);
+      run.packed = taking != 0 ? run.packed << 8 | c : run.packed;
+    }
+    return run;
+  }
+  // Takes `count` characters as next_char would.
+  void take_run(int count) {
+    if (count == 0) return;
+    const std::size_t last = scan_ptr + static_cast<std::size_t>(count) - 1;
+    const auto c = static_cast<std::uint8_t>(source_line.data()[last]);
+    current_char = scanned_char[c];
+    scan_ptr = last + (c != 0);
   }
   // The raw character at scan_ptr (tab included) without taking it; 0 behind the line.
   std::uint8_t peek(std::size_t ahead = 0) const {

@@ -169,16 +169,25 @@ ScannedName SymbolTable::scan_name_operand(int kind) {
     }
   }
 
-  // The key is packed as the name is read, the way key_of packs it, and the name is
-  // unpacked from it: characters stored one by one and loaded as one word would stall.
-  Key key = 0;
-  int count = 0;
-  scan.next_char_while([&](std::uint16_t c) {
-    if (symbol_char_table[c & 0xFF] == 0) return false;
-    if (count < symbol_length) key = key << 8 | c;
-    ++count;
-    return true;
-  });
+  // The characters are packed into the name's key as key_of packs them, and the padded
+  // name is unpacked from the key: stored one by one and loaded as one word, they would
+  // stall.
+  const Scanner::Run run = scan.peek_run(symbol_char_table);
+  Key key = run.packed;
+  int count = run.length;
+  if (count <= symbol_length) {
+    scan.take_run(count);
+  } else {
+    // A name longer than its significant characters: taken one character at a time.
+    key = 0;
+    count = 0;
+    scan.next_char_while([&](std::uint16_t c) {
+      if (symbol_char_table[c & 0xFF] == 0) return false;
+      if (count < symbol_length) key = key << 8 | c;
+      ++count;
+      return true;
+    });
+  }
   if (count > symbol_length) as_.diag.report_error(ERR_SYMBOL_TRUNCATED);
   // Padded with spaces at once: the name moves up, spaces fill the bytes below it.
   constexpr Key kSixSpaces = 0x202020202020;

@@ -419,7 +419,8 @@ TEST(Copy, ReadErrorInPassTwoLeavesTheListingSoFar) {
 
 TEST(Scanner, TakesCharacters) {
   Scanner scan;
-  scan.source_line = "a\tZ\xE9~{";
+  const std::string line = std::string("a\tZ\xE9~{") + std::string(kLinePadding, '\0');
+  scan.source_line = std::string_view(line.data(), 6);
   std::vector<int> upper;
   for (int i = 0; i < 9; ++i) {
     scan.next_char();

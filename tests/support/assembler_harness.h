@@ -17,8 +17,8 @@ class AssemblerHarness {
 
   // Makes text the current line with its first character under scan.
   void load_line(const std::string& text) {
-    line = text;
-    as.scan.source_line = line;
+    line = text + std::string(kLinePadding, '\0');
+    as.scan.source_line = std::string_view(line.data(), text.size());
     as.scan.scan_ptr = 0;
     as.scan.next_char();
   }
