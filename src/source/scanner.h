@@ -60,8 +60,8 @@ class Scanner {
   }
   // The characters from current_char on that `accepted` (indexed by the upper-cased
   // character) takes, as far as kRunLimit of them: their number and the characters,
-  // packed high first. Looked at all at once: a loop over names and mnemonics would
-  // mispredict its exit at nearly every one, their lengths varying from line to line.
+  // packed high first. Looked at all at once: a loop over the characters of names would
+  // mispredict its exit at nearly every name, their lengths varying from line to line.
   static constexpr int kRunLimit = 8;
   struct Run {
     std::uint64_t packed = 0;
