@@ -1,5 +1,7 @@
 #include "output/object_writer.h"
 
+#include <vector>
+
 #include "driver/assembler.h"
 #include "output/hex.h"
 
@@ -121,8 +123,18 @@ void ObjectWriter::put_name(const SymbolNode& node) {
   for (int i = 0; i < as_.symbols.symbol_length; ++i) obj_put_char(node.name[i]);
 }
 
+namespace {
+
+bool writes_ref_field(const SymbolNode& node) { return (node.flags & ATTR_EXTERNAL) != 0; }
+
+bool writes_def_field(const SymbolNode& node) {
+  return (node.flags & ATTR_DEFINED) != 0 && (node.flags & (ATTR_DEF | ATTR_SDEF)) != 0;
+}
+
+}  // namespace
+
 void ObjectWriter::ref_visit(SymbolNode& node) {
-  if ((node.flags & ATTR_EXTERNAL) != 0) {
+  if (writes_ref_field(node)) {
     write_header_once();
     obj_begin_field('4', static_cast<std::size_t>(as_.symbols.symbol_length) + 5);
     obj_put_hex_word(0);
@@ -133,7 +145,7 @@ void ObjectWriter::ref_visit(SymbolNode& node) {
 }
 
 void ObjectWriter::def_visit(SymbolNode& node) {
-  if ((node.flags & ATTR_DEFINED) == 0 || (node.flags & (ATTR_DEF | ATTR_SDEF)) == 0) return;
+  if (!writes_def_field(node)) return;
   write_header_once();
   const bool absolute = (node.flags & ATTR_ABSOLUTE) != 0;
   const char tag = (node.flags & ATTR_SDEF) != 0 ? (absolute ? ')' : '(') : (absolute ? '6' : '5');
@@ -150,21 +162,29 @@ void ObjectWriter::obj_begin_pass_two() {
   obj_header_written = false;
   // The two mutually recursive walks (REF visit for the nodes they are called on, DEF visit
   // for their children, and so on down) meet every node in descending order; which visit
-  // a node gets in a walk depends only on the parity of its depth.
-  as_.symbols.for_each_descending([this](SymbolNode& node) {
-    if (node.depth % 2 == 0) {
+  // a node gets in a walk depends only on the parity of its depth. They are made as one
+  // walk over the tree: the second visits that write a field are kept in walk order and
+  // made behind it, and the mark the other second visits leave is set at once.
+  std::vector<SymbolNode*> writing_second_visits;
+  as_.symbols.for_each_descending([&](SymbolNode& node) {
+    const bool even = node.depth % 2 == 0;
+    if (even) {
       ref_visit(node);
     } else {
       def_visit(node);
+      node.flags |= ATTR_FORWARD;
+    }
+    if (even ? writes_def_field(node) : writes_ref_field(node)) {
+      writing_second_visits.push_back(&node);
     }
   });
-  as_.symbols.for_each_descending([this](SymbolNode& node) {
-    if (node.depth % 2 == 0) {
-      def_visit(node);
+  for (SymbolNode* node : writing_second_visits) {
+    if (node->depth % 2 == 0) {
+      def_visit(*node);
     } else {
-      ref_visit(node);
+      ref_visit(*node);
     }
-  });
+  }
   write_header_once();
   if (code_before_origin) {
     obj_begin_field('A', 5);

@@ -64,7 +64,11 @@ class SymbolTable {
   template <typename Visit>
   void for_each_descending(Visit visit) const {
     if (index_ == nullptr) return;
-    for (auto it = index_->rbegin(); it != index_->rend(); ++it) visit(*it->second);
+    // Stepped back by hand: a reverse iterator would step back twice for every node.
+    for (auto it = index_->end(); it != index_->begin();) {
+      --it;
+      visit(*it->second);
+    }
   }
 
   SymbolNode* symbol_root = nullptr;
