@@ -59,16 +59,18 @@ SymbolNode* SymbolTable::lookup_symbol(const char* name, Key key) {
     symbol_found = true;
     return symbol_root;
   }
-  Index& index = this->index();
-  // A name greater than every name so far (labels in ascending order) goes behind the
-  // last one without a search from the root of the index.
-  const auto found =
-      !index.empty() && std::prev(index.end())->first < key ? index.end() : index.lower_bound(key);
   SymbolNode* node = new_symbol_node(name);
+  OrderedIndex::Neighbours neighbours;
+  try {
+    neighbours = index_.insert(key, node);
+    hash_.insert(key, node);
+  } catch (const std::bad_alloc&) {
+    as_.diag.report_error(ERR_TOO_MANY_SYMBOLS);
+  }
   // A new name becomes a leaf under the deeper of its two in-order neighbours, which is
   // where an insertion walking down from the root would put it.
-  SymbolNode* greater = found != index.end() ? found->second : nullptr;
-  SymbolNode* smaller = found != index.begin() ? std::prev(found)->second : nullptr;
+  SymbolNode* greater = neighbours.greater;
+  SymbolNode* smaller = neighbours.smaller;
   if (greater != nullptr && (smaller == nullptr || greater->depth > smaller->depth)) {
     greater->right = node;
     node->depth = greater->depth + 1;
@@ -78,27 +80,9 @@ SymbolNode* SymbolTable::lookup_symbol(const char* name, Key key) {
   } else {
     symbol_root = node;
   }
-  try {
-    index.emplace_hint(found, key, node);
-    hash_.insert(key, node);
-  } catch (const std::bad_alloc&) {
-    as_.diag.report_error(ERR_TOO_MANY_SYMBOLS);
-  }
   last_symbol = node;
   symbol_found = false;
   return symbol_root;
-}
-
-SymbolTable::Index& SymbolTable::index() {
-  if (index_ == nullptr) {
-    try {
-      void* place = index_memory_.allocate(sizeof(Index), alignof(Index));
-      index_ = new (place) Index(&index_memory_);
-    } catch (const std::bad_alloc&) {
-      as_.diag.report_error(ERR_TOO_MANY_SYMBOLS);
-    }
-  }
-  return *index_;
 }
 
 RefNode* SymbolTable::new_ref_node() {
@@ -235,8 +219,7 @@ ScannedName SymbolTable::scan_name_operand(int kind) {
 
 void SymbolTable::free_symbol_tree() {
   hash_.clear();
-  index_ = nullptr;
-  index_memory_.release();
+  index_.clear();
   refs_.clear();
   nodes_.clear();
   symbol_root = nullptr;

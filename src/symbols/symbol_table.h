@@ -5,10 +5,9 @@
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <map>
-#include <memory_resource>
 
 #include "symbols/name_hash.h"
+#include "symbols/ordered_index.h"
 
 namespace kora {
 
@@ -63,12 +62,7 @@ class SymbolTable {
   // the node, then the smaller subtree would, without recursion.
   template <typename Visit>
   void for_each_descending(Visit visit) const {
-    if (index_ == nullptr) return;
-    // Stepped back by hand: a reverse iterator would step back twice for every node.
-    for (auto it = index_->end(); it != index_->begin();) {
-      --it;
-      visit(*it->second);
-    }
+    index_.for_each_descending(visit);
   }
 
   SymbolNode* symbol_root = nullptr;
@@ -93,13 +87,7 @@ class SymbolTable {
   std::deque<SymbolNode> nodes_;
   std::deque<RefNode> refs_;
   NameHash hash_;
-  using Index = std::pmr::map<Key, SymbolNode*>;
-  Index& index();
-  // The index and its nodes live in one growing arena and are dropped with it, never
-  // destroyed: they hold nothing to release, and freeing node by node would cost as much
-  // as building the index did.
-  std::pmr::monotonic_buffer_resource index_memory_;
-  Index* index_ = nullptr;
+  OrderedIndex index_;
 };
 
 }  // namespace kora
