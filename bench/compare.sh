@@ -7,6 +7,7 @@
 #
 # Sources come from ../shared/bench/mix.py (or $KORA_MIX). Needs python3, 64tass and GNU time.
 set -euo pipefail
+export LC_ALL=C  # a decimal point in the clock readings
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 kora=$(realpath "${1:-$root/build/kora}")
@@ -23,10 +24,13 @@ python3 "$mix" sorted 100000 sorted.asm
 # The same labels in random order: shuffle the definitions, keep the uses.
 { head -n 1 sorted.asm; sed -n '2,100001p' sorted.asm | shuf --random-source=<(yes); sed -n '100002,$p' sorted.asm; } > random.asm
 
-# One timed run: prints "seconds peak_kib".
+# One timed run: prints "seconds peak_kib". The wall clock is read by the shell, to the
+# microsecond; GNU time reports only the peak memory.
 measure() {
-  /usr/bin/time -f '%e %M' -o time.out "$@" >/dev/null 2>&1
-  cat time.out
+  local start=$EPOCHREALTIME
+  /usr/bin/time -f '%M' -o time.out "$@" >/dev/null 2>&1
+  local end=$EPOCHREALTIME
+  awk -v a="$start" -v b="$end" -v m="$(cat time.out)" 'BEGIN { printf "%.4f %s\n", b - a, m }'
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
@@ -57,7 +61,7 @@ done
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 printf '%-34s %10s %10s\n' "case (median of $runs)" seconds "peak MiB"
 for name in "${cases[@]}"; do
-  printf '%-34s %10s %10s\n' "$name" "${seconds[$name]}" "$(awk -v k="${memory[$name]}" 'BEGIN { printf "%.1f", k / 1024 }')"
+  printf '%-34s %10.3f %10s\n' "$name" "${seconds[$name]}" "$(awk -v k="${memory[$name]}" 'BEGIN { printf "%.1f", k / 1024 }')"
 done
 echo
 echo "kora/64tass, 1M lines with listing:    $(ratio "${seconds[kora_list]}" "${seconds[tass_list]}")  (target <= 0.50)"
