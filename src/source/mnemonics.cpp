@@ -35,8 +35,6 @@ constexpr std::array<Mnemonic, 89> mnemonic_table{{
     {"XORP  ", 0x85, 7},
 }};
 
-constexpr std::int8_t NONE = -1;
-
 // Fibonacci hashing of the packed name into 256 slots, three times the entries, so that a
 // lookup, found or not, mostly ends at its first slot instead of walking a letter's group.
 constexpr std::size_t kSlotCount = 256;
@@ -44,9 +42,12 @@ constexpr std::size_t home_slot(std::uint64_t key) {
   return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 56);
 }
 
+// The entry's code byte and format stand in the slot itself: a lookup loads one slot.
 struct MnemonicSlot {
   std::uint64_t key = 0;
-  std::int8_t entry = NONE;  // position in mnemonic_table; NONE: the slot is free
+  std::uint8_t code = 0;
+  std::uint8_t format = 0;
+  bool filled = false;
 };
 
 // Open addressing, filled when compiling.
@@ -55,8 +56,8 @@ constexpr std::array<MnemonicSlot, kSlotCount> mnemonic_slots = [] {
   for (std::size_t i = 0; i < mnemonic_table.size(); ++i) {
     const std::uint64_t key = pack_mnemonic(mnemonic_table[i].name);
     std::size_t slot = home_slot(key);
-    while (slots[slot].entry != NONE) slot = (slot + 1) % kSlotCount;
-    slots[slot] = {key, static_cast<std::int8_t>(i)};
+    while (slots[slot].filled) slot = (slot + 1) % kSlotCount;
+    slots[slot] = {key, mnemonic_table[i].code, mnemonic_table[i].format, true};
   }
   return slots;
 }();
@@ -67,11 +68,10 @@ MnemonicMatch lookup_packed_mnemonic(std::uint64_t key) {
   MnemonicMatch match;
   for (std::size_t slot = home_slot(key);; slot = (slot + 1) % kSlotCount) {
     const MnemonicSlot& candidate = mnemonic_slots[slot];
-    if (candidate.entry == NONE) return match;
+    if (!candidate.filled) return match;
     if (candidate.key == key) {
-      const Mnemonic& mnemonic = mnemonic_table[static_cast<std::size_t>(candidate.entry)];
-      match.opcode = mnemonic.code;
-      match.statement_format = mnemonic.format;
+      match.opcode = candidate.code;
+      match.statement_format = candidate.format;
       return match;
     }
   }
