@@ -11,6 +11,7 @@
 
 namespace {
 
+using kora::bench::random_labels_source;
 using kora::bench::sorted_labels_source;
 using kora::bench::statement_mix_source;
 
@@ -36,15 +37,24 @@ void BM_SortedLabels(benchmark::State& state) {
 }
 BENCHMARK(BM_SortedLabels)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
-void BM_StatementMix(benchmark::State& state) {
-  const std::string source = statement_mix_source(state.range(0));
-  assemble(state, source, {"b.asm"});
+void BM_RandomLabels(benchmark::State& state) {
+  const std::string source = random_labels_source(state.range(0));
+  assemble(state, source, {"-l", "-o", "b.asm"});
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+BENCHMARK(BM_RandomLabels)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// The second argument: 0 without a listing, 1 with one, 2 with the cross-reference map too.
+void BM_StatementMix(benchmark::State& state) {
+  const std::string source = statement_mix_source(state.range(0));
+  static const std::vector<std::string> kArgs[] = {{"-l", "b.asm"}, {"b.asm"}, {"-x", "b.asm"}};
+  static const char* const kLabels[] = {"without listing", "listing", "listing and map"};
+  assemble(state, source, kArgs[state.range(1)]);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.SetLabel(kLabels[state.range(1)]);
+}
 BENCHMARK(BM_StatementMix)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
+    ->ArgsProduct({{10'000, 100'000, 1'000'000}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

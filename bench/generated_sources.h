@@ -1,7 +1,10 @@
 // Generated sources for the benchmarks: sizes chosen by the caller.
 #pragma once
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace kora::bench {
 
@@ -19,6 +22,18 @@ inline std::string sorted_labels_source(long labels) {
   for (long k = 0; k < labels; ++k) {
     source += label_name(k) + "\tEQU " + std::to_string(k % 65536) + "\n";
   }
+  for (long k = 0; k < labels; ++k) source += "\tDATA " + label_name(k) + "\n";
+  return source;
+}
+
+// The same labels defined in a shuffled order (the uses stay in order): the baseline the
+// sorted case is measured against.
+inline std::string random_labels_source(long labels) {
+  std::vector<long> order(static_cast<std::size_t>(labels));
+  for (long k = 0; k < labels; ++k) order[static_cast<std::size_t>(k)] = k;
+  std::shuffle(order.begin(), order.end(), std::mt19937(1));
+  std::string source = " RORG 0\n";
+  for (const long k : order) source += label_name(k) + "\tEQU " + std::to_string(k % 65536) + "\n";
   for (long k = 0; k < labels; ++k) source += "\tDATA " + label_name(k) + "\n";
   return source;
 }

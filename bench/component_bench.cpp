@@ -1,0 +1,142 @@
+// The steps every line goes through, one at a time, on an assembler set up by hand: the
+// scanner with the evaluator, the symbol lookup, the instruction encoder and the object
+// record writer.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/assembler.h"
+#include "driver/memory_platform.h"
+#include "generated_sources.h"
+
+namespace {
+
+using kora::bench::label_name;
+
+// Throws away what it is given, so that only the formatting of records is timed.
+class DiscardingStream : public kora::OutputStream {
+ protected:
+  bool write_out(const char*, std::size_t) override { return true; }
+};
+
+// An assembler in pass 1 of a relocatable section, with labels L00000 up to count - 1
+// defined as addresses.
+class Bench {
+ public:
+  explicit Bench(long labels = 0) {
+    as.symbols.init_symbol_chars();
+    as.pass.pass_one = true;
+    for (long k = 0; k < labels; ++k) {
+      as.symbols.symbol_root = as.symbols.lookup_symbol(padded(label_name(k)).c_str());
+      as.symbols.last_symbol->value = static_cast<std::uint16_t>(k);
+      as.symbols.last_symbol->flags = kora::ATTR_DEFINED;
+    }
+  }
+
+  static std::string padded(const std::string& name) {
+    std::string text = name;
+    text.resize(8, ' ');
+    return text;
+  }
+
+  // Lines carry readable padding behind them, as the line reader leaves them.
+  void load_line(const std::string& text) {
+    line_ = text + std::string(kora::kLinePadding, '\0');
+    as.scan.source_line = std::string_view(line_.data(), text.size());
+    as.scan.scan_ptr = 0;
+    as.scan.next_char();
+    as.diag.line_error_count = 0;
+  }
+
+  kora::MemoryFileSystem files;
+  std::string out;
+  std::string err;
+  kora::StringOutputStream out_stream{out};
+  kora::StringOutputStream err_stream{err};
+  kora::FixedClock clock{0};
+  kora::Platform platform{files, clock, out_stream, err_stream};
+  kora::Assembler as{platform};
+
+ private:
+  std::string line_;
+};
+
+void BM_EvaluateOperand(benchmark::State& state) {
+  Bench bench(16);
+  const std::vector<std::string> operands = {"L00003", "18", ">1F", "L00002+4", "(L00007-L00001)*2",
+                                             "?1011"};
+  for (auto _ : state) {
+    for (const std::string& operand : operands) {
+      bench.load_line(operand);
+      bench.as.expr.evaluate_operand();
+      benchmark::DoNotOptimize(bench.as.expr.expr_value);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(operands.size()));
+}
+BENCHMARK(BM_EvaluateOperand);
+
+// Known names among `range` labels: the one just defined, its neighbours, and one far back.
+void BM_SymbolLookup(benchmark::State& state) {
+  const long labels = state.range(0);
+  Bench bench(labels);
+  std::vector<std::string> names;
+  for (long k = 0; k < labels; k += labels / 64) {
+    for (const long near : {k, k + 1, k / 2}) names.push_back(Bench::padded(label_name(near)));
+  }
+  for (auto _ : state) {
+    for (const std::string& name : names) {
+      benchmark::DoNotOptimize(bench.as.symbols.lookup_symbol(name.c_str()));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(names.size()));
+}
+BENCHMARK(BM_SymbolLookup)->Arg(1'000)->Arg(100'000);
+
+void BM_EncodeInstruction(benchmark::State& state) {
+  Bench bench(16);
+  struct Statement {
+    const char* mnemonic;
+    std::string operands;
+  };
+  const std::vector<Statement> statements = {{"MOV   ", "%18,R4"}, {"MOV   ", "R18,A"},
+                                             {"INC   ", "A"},      {"CALL  ", "@L00003"},
+                                             {"JNZ   ", "L00002"}, {"NOP   ", ""}};
+  for (auto _ : state) {
+    for (const Statement& statement : statements) {
+      const kora::MnemonicMatch match = kora::lookup_mnemonic(statement.mnemonic);
+      bench.as.stmt.statement_format = match.statement_format;
+      bench.as.stmt.opcode = match.opcode;
+      bench.load_line(statement.operands);
+      bench.as.pass.location_counter = 0;
+      bench.as.encoder.encode_instruction();
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(statements.size()));
+}
+BENCHMARK(BM_EncodeInstruction);
+
+// Code bytes and words into object records, as pass 2 emits them.
+void BM_RecordWriter(benchmark::State& state) {
+  Bench bench;
+  bench.as.pass.pass_one = false;
+  bench.as.pass.pass_two = true;
+  bench.as.object.open(std::make_unique<DiscardingStream>());
+  bench.as.object.object_active = true;
+  constexpr int kBytes = 1000;
+  for (auto _ : state) {
+    for (int i = 0; i < kBytes; i += 4) {
+      bench.as.object.emit_byte(static_cast<std::uint16_t>(i));
+      bench.as.object.emit_byte(0x12);
+      bench.as.object.emit_word(static_cast<std::uint16_t>(i * 3), kora::ATTR_DEFINED);
+      bench.as.listing.line_byte_count = 0;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kBytes);
+}
+BENCHMARK(BM_RecordWriter);
+
+}  // namespace
