@@ -52,6 +52,8 @@ void SourceReader::read_source_line() {
     if (!got_line) close_copy_file();
   }
   if (!got_line && !read_line(*source_file_, source_path_)) {
+    // No line is current behind the last one.
+    scan.source_line = {kNoLine, 0};
     end_of_source = true;
     line_from_copy_ = false;
     line_number_ = 0;
