@@ -18,6 +18,7 @@
 
 #include "support/assembly_run.h"
 #include "support/program_run.h"
+#include "support/sanitized.h"
 
 namespace kora::testing {
 namespace {
@@ -253,14 +254,6 @@ TEST_F(FullDevice, FatalErrorInTheMiddleOfTheListing) {
   EXPECT_NE(listing.find(" 0000 12 34 56 78  DATA >1234,>5678\n"), std::string::npos);
   EXPECT_EQ(listing.find("LAST"), std::string::npos);
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-#define KORA_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KORA_SANITIZED 1
-#endif
-#endif
 
 // A line longer than the memory there is: a clear error, not a crash.
 TEST_F(EndToEnd, LineLongerThanTheMemory) {

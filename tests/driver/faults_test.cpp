@@ -25,6 +25,7 @@
 
 #include "support/assembly_run.h"
 #include "support/program_run.h"
+#include "support/sanitized.h"
 
 namespace kora::testing {
 namespace {
@@ -36,14 +37,6 @@ const std::string kPageHeader =
     "    VORTAN8 Assembler PC 4.0               "
     "Wed Mar 05 14:07:09 1997\n" +
     std::string(60, ' ') + "    PAGE 0001\n\n";
-
-#if defined(__SANITIZE_ADDRESS__)
-#define KORA_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KORA_SANITIZED 1
-#endif
-#endif
 
 using Result = ProgramRun;
 
