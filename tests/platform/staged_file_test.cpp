@@ -1,0 +1,127 @@
+// A staged file replaces its target only when committed, on the real file system.
+#include "platform/staged_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/program_run.h"
+
+namespace kora {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ScratchDirectory;
+
+// The number of a process that has ended: no process of that number runs right after.
+long ended_process_number() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
+
+TEST(StagedFileTest, TargetChangesOnlyWhenCommitted) {
+  ScratchDirectory scratch;
+  scratch.write("out.mpo", "old");
+  StagedFile file = StagedFile::open(scratch.path("out.mpo"));
+  ASSERT_TRUE(file.is_open()) << file.error();
+  ASSERT_TRUE(file.write("new"));
+  EXPECT_EQ(scratch.read("out.mpo"), "old");
+  ASSERT_TRUE(file.commit()) << file.error();
+  EXPECT_EQ(scratch.read("out.mpo"), "new");
+  EXPECT_EQ(scratch.files_in(), std::vector<std::string>{"out.mpo"});
+}
+
+TEST(StagedFileTest, AbandonedOrDroppedFileLeavesTargetAndNoTemporary) {
+  ScratchDirectory scratch;
+  scratch.write("out.mpo", "old");
+  {
+    StagedFile abandoned = StagedFile::open(scratch.path("out.mpo"));
+    ASSERT_TRUE(abandoned.write("half"));
+    abandoned.abandon();
+    StagedFile dropped = StagedFile::open(scratch.path("new.lst"));
+    ASSERT_TRUE(dropped.write("half"));
+  }
+  EXPECT_EQ(scratch.read("out.mpo"), "old");
+  EXPECT_EQ(scratch.files_in(), std::vector<std::string>{"out.mpo"});
+}
+
+TEST(StagedFileTest, SymbolicLinkReplacesItsTargetInTheTargetsDirectory) {
+  ScratchDirectory scratch;
+  fs::create_directory(scratch.path("real"));
+  scratch.write("real/out.hex", "old");
+  fs::create_symlink("real/out.hex", scratch.path("link.hex"));
+  fs::create_symlink("real/missing.hex", scratch.path("dangling.hex"));
+  for (const char* name : {"link.hex", "dangling.hex"}) {
+    StagedFile file = StagedFile::open(scratch.path(name));
+    ASSERT_TRUE(file.is_open()) << name << ": " << file.error();
+    ASSERT_TRUE(file.write("new"));
+    ASSERT_TRUE(file.commit()) << file.error();
+    EXPECT_TRUE(fs::is_symlink(scratch.path(name))) << name;
+  }
+  EXPECT_EQ(scratch.read("real/out.hex"), "new");
+  EXPECT_EQ(scratch.read("real/missing.hex"), "new");
+  EXPECT_EQ(scratch.files_in("real"), (std::vector<std::string>{"missing.hex", "out.hex"}));
+}
+
+TEST(StagedFileTest, SpecialFileIsWrittenInPlace) {
+  StagedFile file = StagedFile::open("/dev/null");
+  ASSERT_TRUE(file.is_open()) << file.error();
+  EXPECT_EQ(file.target(), "/dev/null");
+  ASSERT_TRUE(file.write("bytes"));
+  ASSERT_TRUE(file.commit()) << file.error();
+  struct stat info {};
+  ASSERT_EQ(::stat("/dev/null", &info), 0);
+  EXPECT_TRUE(S_ISCHR(info.st_mode));
+}
+
+TEST(StagedFileTest, WriteFailureOnFullDeviceIsReported) {
+  StagedFile file = StagedFile::open("/dev/full");
+  ASSERT_TRUE(file.is_open()) << file.error();
+  EXPECT_FALSE(file.write("bytes"));
+  EXPECT_EQ(file.error(), "No space left on device");
+}
+
+TEST(StagedFileTest, TargetsThatCannotBeReplacedAreRefused) {
+  ScratchDirectory scratch;
+  fs::create_directory(scratch.path("dir"));
+  fs::create_symlink("loop", scratch.path("loop"));
+  struct Case {
+    std::string path;
+    std::string error;
+  };
+  const Case cases[] = {
+      {scratch.path("dir"), "Is a directory"},
+      {scratch.path("loop"), "Too many levels of symbolic links"},
+      {scratch.path("nowhere/out.mpo"), "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    const StagedFile file = StagedFile::open(c.path);
+    EXPECT_FALSE(file.is_open()) << c.path;
+    EXPECT_EQ(file.error(), c.error) << c.path;
+  }
+  EXPECT_EQ(scratch.files_in(), (std::vector<std::string>{"dir", "loop"}));
+}
+
+TEST(StagedFileTest, TemporariesOfEndedRunsAreClearedAndLiveOnesKept) {
+  ScratchDirectory scratch;
+  const std::string target = scratch.path("out.mpo");
+  const std::string ended = staged_temporary_name(target, ended_process_number());
+  const std::string live = staged_temporary_name(target, ::getppid());
+  std::ofstream(ended) << "left by a killed run";
+  std::ofstream(live) << "being written by a running one";
+  StagedFile file = StagedFile::open(target);
+  ASSERT_TRUE(file.write("new"));
+  ASSERT_TRUE(file.commit());
+  EXPECT_FALSE(fs::exists(ended));
+  EXPECT_TRUE(fs::exists(live));
+}
+
+}  // namespace
+}  // namespace kora
