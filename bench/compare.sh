@@ -5,14 +5,14 @@
 #
 #   bench/compare.sh [KORA_BINARY] [RUNS]
 #
-# Sources come from ../shared/bench/mix.py (or $KORA_MIX). Needs python3, 64tass and GNU time.
+# Sources come from bench/mix.py (or $KORA_MIX). Needs python3, 64tass and GNU time.
 set -euo pipefail
 export LC_ALL=C  # a decimal point in the clock readings
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 kora=$(realpath "${1:-$root/build/kora}")
 runs=${2:-5}
-mix=${KORA_MIX:-$root/../shared/bench/mix.py}
+mix=${KORA_MIX:-$root/bench/mix.py}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
