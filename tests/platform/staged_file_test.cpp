@@ -52,6 +52,25 @@ TEST(StagedFileTest, AbandonedOrDroppedFileLeavesTargetAndNoTemporary) {
   EXPECT_EQ(scratch.files_in(), std::vector<std::string>{"out.mpo"});
 }
 
+TEST(StagedFileTest, FinishedFileMovesOnlyWhenCommitted) {
+  ScratchDirectory scratch;
+  scratch.write("a.hex", "old a");
+  scratch.write("b.map", "old b");
+  {
+    StagedFile a = StagedFile::open(scratch.path("a.hex"));
+    StagedFile b = StagedFile::open(scratch.path("b.map"));
+    ASSERT_TRUE(a.write("new a") && b.write("new b"));
+    ASSERT_TRUE(a.finish() && b.finish()) << a.error() << b.error();
+    EXPECT_FALSE(a.is_open());
+    EXPECT_EQ(scratch.read("a.hex"), "old a");
+    ASSERT_TRUE(a.commit()) << a.error();
+    EXPECT_FALSE(a.commit()) << "a file is moved once";
+  }
+  EXPECT_EQ(scratch.read("a.hex"), "new a");
+  EXPECT_EQ(scratch.read("b.map"), "old b") << "finished but dropped";
+  EXPECT_EQ(scratch.files_in(), (std::vector<std::string>{"a.hex", "b.map"}));
+}
+
 TEST(StagedFileTest, SymbolicLinkReplacesItsTargetInTheTargetsDirectory) {
   ScratchDirectory scratch;
   fs::create_directory(scratch.path("real"));
@@ -79,6 +98,21 @@ TEST(StagedFileTest, SpecialFileIsWrittenInPlace) {
   struct stat info {};
   ASSERT_EQ(::stat("/dev/null", &info), 0);
   EXPECT_TRUE(S_ISCHR(info.st_mode));
+}
+
+TEST(StagedFileTest, LinkToAPipeWritesThePipe) {
+  // /dev/stdout on a pipe: the link leads to "pipe:[...]", a name that is nowhere.
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  StagedFile file = StagedFile::open("/proc/self/fd/" + std::to_string(pipe_ends[1]));
+  ASSERT_TRUE(file.is_open()) << file.error();
+  ASSERT_TRUE(file.write("through"));
+  ASSERT_TRUE(file.commit()) << file.error();
+  ::close(pipe_ends[1]);
+  char text[16] = {};
+  EXPECT_EQ(::read(pipe_ends[0], text, sizeof text), 7);
+  EXPECT_STREQ(text, "through");
+  ::close(pipe_ends[0]);
 }
 
 TEST(StagedFileTest, WriteFailureOnFullDeviceIsReported) {
