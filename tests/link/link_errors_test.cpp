@@ -143,34 +143,63 @@ TEST(LinkErrors, EachIsReportedAndNothingIsWritten) {
        [](MemoryFileAccess& f) { f.unwritable.insert("out.map"); },
        {"--map", "out.map", "a.mpo", "b.mpo", "c.mpo"},
        "kora-link: out.map: error: cannot write: Permission denied\n"},
-      {"image that cannot be renamed into place after the map was",
-       [](MemoryFileAccess& f) { f.rename_fails.insert("out.hex"); },
+      {"directory where the image goes",
+       [](MemoryFileAccess& f) { f.directories.insert("out.hex"); },
        {"--map", "out.map", "a.mpo", "b.mpo", "c.mpo"},
        "kora-link: out.hex: error: cannot write: Is a directory\n"},
+      {"every target that cannot be replaced",
+       [](MemoryFileAccess& f) {
+         f.unwritable.insert("out.map");
+         f.directories.insert("out.hex");
+       },
+       {"--map", "out.map", "a.mpo", "b.mpo", "c.mpo"},
+       "kora-link: out.map: error: cannot write: Permission denied\n"
+       "kora-link: out.hex: error: cannot write: Is a directory\n"},
+      {"image on a full disk after the map was written",
+       [](MemoryFileAccess& f) { f.full.insert("out.hex"); },
+       {"--map", "out.map", "a.mpo", "b.mpo", "c.mpo"},
+       "kora-link: out.hex: error: cannot write: No space left on device\n"},
+      {"map on a full disk",
+       [](MemoryFileAccess& f) { f.full.insert("out.map"); },
+       {"--map", "out.map", "a.mpo", "b.mpo", "c.mpo"},
+       "kora-link: out.map: error: cannot write: No space left on device\n"},
   };
-  for (const ErrorCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    MemoryFileAccess files;
-    files.files = objects;
-    if (c.setup) c.setup(files);
-    const Files inputs = files.files;
-    std::vector<std::string> args = {"-o", "out.hex"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    const LinkRun run = link_on(files, args);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, c.err);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.files.files, inputs) << "no output and no temporary file is left";
+  // Each case without outputs and with the outputs of an earlier link.
+  const Files earlier = {{"out.hex", "earlier image\n"}, {"out.map", "earlier map\n"}};
+  for (const bool with_earlier : {false, true}) {
+    for (const ErrorCase& c : cases) {
+      SCOPED_TRACE(c.name + (with_earlier ? " over earlier outputs" : ""));
+      MemoryFileAccess files;
+      files.files = objects;
+      if (with_earlier) files.files.insert(earlier.begin(), earlier.end());
+      if (c.setup) c.setup(files);
+      const Files before = files.files;
+      std::vector<std::string> args = {"-o", "out.hex"};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      const LinkRun run = link_on(files, args);
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.err, c.err);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.files.files, before) << "every file as it was, no temporary file left";
+    }
   }
 }
 
-TEST(LinkErrors, AFailedLinkLeavesAnEarlierImageAsItWas) {
+// The one failure that comes too late: the map was moved into place, then moving the image
+// fails. The new map stays (it is complete), the earlier image stays, and the link fails.
+TEST(LinkErrors, AMoveThatFailsAfterTheMapWasMovedLeavesTheNewMap) {
   MemoryFileAccess files;
   files.files = error_modules();
   files.files["out.hex"] = "earlier image\n";
-  const LinkRun run = link_on(files, {"-o", "out.hex", "a.mpo"});
+  files.files["out.map"] = "earlier map\n";
+  files.rename_fails.insert("out.hex");
+  const LinkRun run =
+      link_on(files, {"-o", "out.hex", "--map", "out.map", "a.mpo", "b.mpo", "c.mpo"});
   EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "kora-link: out.hex: error: cannot write: Operation not permitted\n");
   EXPECT_EQ(run.file("out.hex"), "earlier image\n");
+  EXPECT_EQ(run.file("out.map").substr(0, 14), "KORA link map\n");
+  EXPECT_FALSE(run.has(MemoryFileAccess::staged_name("out.hex")));
 }
 
 }  // namespace
