@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
 #include "platform/staged_file.h"
@@ -57,6 +58,22 @@ bool DiskFileAccess::read(const std::string& path, std::string& contents, std::s
   }
   ::close(fd);
   return true;
+}
+
+std::optional<FileIdentity> DiskFileAccess::identify(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) {
+    const bool special = !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+    return FileIdentity{info.st_dev, info.st_ino, "", special};
+  }
+  if (errno != ENOENT) return std::nullopt;
+  std::string target;
+  std::string ignored;
+  if (!staged_target(path, target, ignored)) return std::nullopt;
+  const std::filesystem::path name(target);
+  const std::string directory = name.has_parent_path() ? name.parent_path().string() : ".";
+  if (::stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+  return FileIdentity{info.st_dev, info.st_ino, name.filename().string(), false};
 }
 
 std::unique_ptr<OutputFile> DiskFileAccess::stage(const std::string& path, std::string& reason) {

@@ -3,11 +3,24 @@
 // is complete, so a failed link leaves the files it would have replaced as they were.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace kora::link {
+
+// Which file a path names, so that two spellings of one file compare equal: the device and
+// inode of a file that exists; for one still to be made, its directory's and its name there.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::string name;      // "" for a file that exists
+  bool special = false;  // a device, FIFO or terminal, which outputs write in place
+
+  bool operator==(const FileIdentity&) const = default;
+};
 
 // A new version of one output. Dropping it unfinished or uncommitted abandons it.
 class OutputFile {
@@ -31,6 +44,10 @@ class FileAccess {
   // The whole file into contents; false and a reason ("No such file or directory") when it
   // cannot be read.
   virtual bool read(const std::string& path, std::string& contents, std::string& reason) = 0;
+
+  // The file path names, or the one it would create; nullopt when that cannot be told (its
+  // directory is missing).
+  virtual std::optional<FileIdentity> identify(const std::string& path) = 0;
 
   // A new version of path; nullptr and a reason ("Is a directory") when the target cannot
   // be replaced, and then nothing is left behind.

@@ -39,6 +39,8 @@ int run_linker(const std::vector<std::string>& args, FileAccess& files, std::ost
     return 1;
   }
 
+  if (!outputs_are_distinct(options, files, diagnostics)) return 1;
+
   std::vector<InputModule> modules = read_modules(options.inputs, files, diagnostics);
   if (diagnostics.error_count() != 0) return 1;
   place_modules(modules, options.base);

@@ -1,5 +1,6 @@
 #include "link/memory_file_access.h"
 
+#include <filesystem>
 #include <memory>
 #include <utility>
 
@@ -58,13 +59,33 @@ bool MemoryFileAccess::read(const std::string& path, std::string& contents, std:
   return true;
 }
 
+std::string MemoryFileAccess::target_of(const std::string& path) const {
+  std::string name = path;
+  for (std::size_t links = 0; links <= symbolic_links.size(); ++links) {
+    name = std::filesystem::path(name).lexically_normal().string();
+    const auto link = symbolic_links.find(name);
+    if (link == symbolic_links.end()) return name;
+    name = link->second;
+  }
+  return "";
+}
+
+std::optional<FileIdentity> MemoryFileAccess::identify(const std::string& path) {
+  std::string target = target_of(path);
+  if (target.empty()) return std::nullopt;
+  return FileIdentity{0, 0, std::move(target), false};
+}
+
 std::unique_ptr<OutputFile> MemoryFileAccess::stage(const std::string& path, std::string& reason) {
-  if (directories.count(path) != 0) {
+  const std::string target = target_of(path);
+  if (target.empty()) {
+    reason = "Too many levels of symbolic links";
+  } else if (directories.count(target) != 0) {
     reason = "Is a directory";
-  } else if (unwritable.count(path) != 0) {
+  } else if (unwritable.count(target) != 0) {
     reason = "Permission denied";
   } else {
-    return std::make_unique<MemoryOutputFile>(*this, path);
+    return std::make_unique<MemoryOutputFile>(*this, target);
   }
   return nullptr;
 }

@@ -13,6 +13,8 @@ namespace kora::link {
 class MemoryFileAccess : public FileAccess {
  public:
   std::map<std::string, std::string> files;
+  // Names that are symbolic links, with the names they point at.
+  std::map<std::string, std::string> symbolic_links;
   // Names that are directories.
   std::set<std::string> directories;
   // Names whose directory takes no new file (a missing directory, a read-only disk).
@@ -24,10 +26,16 @@ class MemoryFileAccess : public FileAccess {
   std::set<std::string> rename_fails;
 
   bool read(const std::string& path, std::string& contents, std::string& reason) override;
+  std::optional<FileIdentity> identify(const std::string& path) override;
   std::unique_ptr<OutputFile> stage(const std::string& path, std::string& reason) override;
 
   // The name under which the new version of target is held while it is written.
   static std::string staged_name(const std::string& target) { return target + ".staged"; }
+
+ private:
+  // path with its symbolic links followed and spelt plainly ("./a/../b" is "b"); "" for a
+  // loop of links.
+  std::string target_of(const std::string& path) const;
 };
 
 }  // namespace kora::link

@@ -1,5 +1,5 @@
-// The files a link writes: replaced all together or not at all, as far as the file system
-// allows.
+// The files a link writes: refused when two of them, or one of them and an input, are the
+// same file, and replaced all together or not at all, as far as the file system allows.
 #pragma once
 
 #include <string>
@@ -7,8 +7,15 @@
 
 #include "link/diagnostics.h"
 #include "link/file_access.h"
+#include "link/options.h"
 
 namespace kora::link {
+
+// False, with an error for each, when the map is the image or either of them is one of the
+// inputs. Files are compared as files: "rom.hex", "./rom.hex", a symbolic or a hard link
+// to it are all the same file. Special files (a terminal, /dev/null) are written in place
+// and may take both outputs.
+bool outputs_are_distinct(const LinkOptions& options, FileAccess& files, Diagnostics& diagnostics);
 
 struct Output {
   std::string path;

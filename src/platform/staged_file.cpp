@@ -82,6 +82,13 @@ std::string staged_temporary_name(const std::string& target, long pid) {
          std::to_string(pid);
 }
 
+bool staged_target(const std::string& path, std::string& target, std::string& error) {
+  int error_number = 0;
+  if (follow_links(path, target, error_number)) return true;
+  error = std::strerror(error_number);
+  return false;
+}
+
 StagedFile StagedFile::open(const std::string& path) {
   StagedFile file;
   struct stat info {};

@@ -58,4 +58,8 @@ class StagedFile {
 // The name of the temporary file that the process pid uses to replace target.
 std::string staged_temporary_name(const std::string& target, long pid);
 
+// The file that StagedFile::open(path) replaces: path with its symbolic links followed, a
+// dangling one to the name it points at. False and error set when they cannot be followed.
+bool staged_target(const std::string& path, std::string& target, std::string& error);
+
 }  // namespace kora

@@ -109,6 +109,36 @@ TEST(LinkDiskFileAccess, FailuresGiveTheSystemsReason) {
   EXPECT_EQ(dir.names(), std::vector<std::string>{"taken.hex"});
 }
 
+TEST(LinkDiskFileAccess, IdentityIsTheFileNotItsSpelling) {
+  TemporaryDirectory dir;
+  DiskFileAccess disk;
+  fs::create_directory(dir / "sub");
+  write_file(dir / "a.hex", "a");
+  write_file(dir / "b.hex", "b");
+  fs::create_hard_link(dir / "a.hex", dir / "hard.hex");
+  fs::create_symlink("a.hex", dir / "soft.hex");
+  fs::create_symlink("sub/new.hex", dir / "dangling.hex");
+  const auto a = disk.identify(dir / "a.hex");
+  ASSERT_TRUE(a.has_value());
+  EXPECT_EQ(a->name, "") << "a file that exists is its device and inode";
+  for (const std::string same : {"./a.hex", "sub/../a.hex", "hard.hex", "soft.hex"}) {
+    EXPECT_EQ(disk.identify(dir / same), a) << same;
+  }
+  EXPECT_NE(disk.identify(dir / "b.hex"), a);
+  // Files still to be made: the same name in the same directory, however it is reached.
+  const auto made = disk.identify(dir / "sub/new.hex");
+  ASSERT_TRUE(made.has_value());
+  EXPECT_EQ(made->name, "new.hex");
+  EXPECT_EQ(disk.identify(dir / "dangling.hex"), made);
+  EXPECT_EQ(disk.identify(dir / "sub/./new.hex"), made);
+  EXPECT_NE(disk.identify(dir / "new.hex"), made);
+  EXPECT_EQ(disk.identify(dir / "missing/new.hex"), std::nullopt);
+  const auto null = disk.identify("/dev/null");
+  ASSERT_TRUE(null.has_value());
+  EXPECT_TRUE(null->special);
+  EXPECT_FALSE(a->special);
+}
+
 TEST(LinkProgram, LinksFilesOnDiskAndFailsWithoutLeavingOutput) {
   TemporaryDirectory dir;
   for (const auto& [name, text] : assemble_modules(three_sources())) write_file(dir / name, text);

@@ -1,6 +1,6 @@
 // The real kora-link against faults from outside: targets that cannot be replaced, full
-// devices, a file size limit, a link killed while it writes, and special files and symbolic
-// links as outputs.
+// devices, a file size limit, a link killed while it writes, outputs that are one file under
+// two names or an input, and special files and symbolic links as outputs.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -164,6 +164,30 @@ TEST(LinkFaults, AFailedLinkLeavesEveryFileAsItWas) {
        nullptr,
        {"-o", "rom.hex", "--map", "rom.map", "a.mpo", "b.mpo"},
        "kora-link: error: unresolved reference to TABLE from a.mpo, b.mpo\n"},
+      {"the map as the image spelt another way",
+       nullptr,
+       {"-o", "rom.hex", "--map", "./rom.hex", "a.mpo", "b.mpo", "c.mpo"},
+       "kora-link: error: the map './rom.hex' is the same file as the image 'rom.hex'\n"},
+      {"the map as a hard link to the image",
+       [](const ScratchDirectory& d) { fs::create_hard_link(d.path("rom.hex"), d.path("h.map")); },
+       {"-o", "rom.hex", "--map", "h.map", "a.mpo", "b.mpo", "c.mpo"},
+       "kora-link: error: the map 'h.map' is the same file as the image 'rom.hex'\n"},
+      {"the map as a symbolic link to the image",
+       [](const ScratchDirectory& d) { fs::create_symlink("rom.hex", d.path("s.map")); },
+       {"-o", "rom.hex", "--map", "s.map", "a.mpo", "b.mpo", "c.mpo"},
+       "kora-link: error: the map 's.map' is the same file as the image 'rom.hex'\n"},
+      {"the map as a link to the image still to be made",
+       [](const ScratchDirectory& d) { fs::create_symlink("sub/../new.hex", d.path("n.map")); },
+       {"-o", "new.hex", "--map", "n.map", "a.mpo", "b.mpo", "c.mpo"},
+       "kora-link: error: the map 'n.map' is the same file as the image 'new.hex'\n"},
+      {"the map as an input",
+       nullptr,
+       {"-o", "rom.hex", "--map", "./b.mpo", "a.mpo", "b.mpo", "c.mpo"},
+       "kora-link: error: the map './b.mpo' is the same file as the input 'b.mpo'\n"},
+      {"the image as a link to an input",
+       [](const ScratchDirectory& d) { fs::create_symlink("c.mpo", d.path("c.hex")); },
+       {"-o", "c.hex", "--map", "rom.map", "a.mpo", "b.mpo", "c.mpo"},
+       "kora-link: error: the image 'c.hex' is the same file as the input 'c.mpo'\n"},
   });
 }
 
@@ -249,6 +273,13 @@ TEST(LinkFaults, SpecialFilesAreWrittenInPlaceAndLinksReplaceTheirTargets) {
   struct stat info {};
   ASSERT_EQ(::stat("/dev/null", &info), 0);
   EXPECT_TRUE(S_ISCHR(info.st_mode));
+  // Both outputs to nowhere: a special file is no file that one output would take from the
+  // other.
+  fs::create_symlink("/dev/null", dir.path("null.map"));
+  ProgramRun both = link_in(
+      dir, {"-o", "/dev/null", "--format", "ihex", "--map", "null.map", "a.mpo", "b.mpo", "c.mpo"});
+  EXPECT_EQ(both.status, 0) << both.err;
+  EXPECT_TRUE(fs::is_symlink(dir.path("null.map")));
 
   // A map into a FIFO: written into it, and the FIFO stays one. The map is smaller than the
   // FIFO's buffer, so the link ends before the reading.

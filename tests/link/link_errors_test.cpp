@@ -120,6 +120,28 @@ TEST(LinkErrors, EachIsReportedAndNothingIsWritten) {
        nullptr,
        {"o4.mpo", "c.mpo"},
        "kora-link: c.mpo:1: error: byte at 0002 already written by o4.mpo:1\n"},
+      {"map that is the image spelt another way",
+       nullptr,
+       {"--map", "./out.hex", "a.mpo", "b.mpo", "c.mpo"},
+       "kora-link: error: the map './out.hex' is the same file as the image 'out.hex'\n"},
+      {"map that is a symbolic link to the image",
+       [](MemoryFileAccess& f) { f.symbolic_links["link.map"] = "out.hex"; },
+       {"--map", "link.map", "a.mpo", "b.mpo", "c.mpo"},
+       "kora-link: error: the map 'link.map' is the same file as the image 'out.hex'\n"},
+      {"map that is an input given twice",
+       nullptr,
+       {"--map", "b.mpo", "a.mpo", "b.mpo", "c.mpo", "./b.mpo"},
+       "kora-link: error: the map 'b.mpo' is the same file as the input 'b.mpo'\n"},
+      {"image and map that are inputs",
+       [](MemoryFileAccess& f) { f.symbolic_links["out.hex"] = "sub/../c.mpo"; },
+       {"--map", "a.mpo", "a.mpo", "b.mpo", "c.mpo"},
+       "kora-link: error: the image 'out.hex' is the same file as the input 'c.mpo'\n"
+       "kora-link: error: the map 'a.mpo' is the same file as the input 'a.mpo'\n"},
+      {"map that is the image and an input",
+       [](MemoryFileAccess& f) { f.symbolic_links["out.hex"] = "a.mpo"; },
+       {"--map", "a.mpo", "a.mpo", "b.mpo", "c.mpo"},
+       "kora-link: error: the image 'out.hex' is the same file as the input 'a.mpo'\n"
+       "kora-link: error: the map 'a.mpo' is the same file as the image 'out.hex'\n"},
       {"external word beyond the references",
        [](MemoryFileAccess& f) {
          f.files["e.mpo"] = record("K0002HAND    A0000E00050000") + trailer("HAND    ");
