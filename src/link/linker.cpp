@@ -43,7 +43,8 @@ int run_linker(const std::vector<std::string>& args, FileAccess& files, std::ost
 
   std::vector<InputModule> modules = read_modules(options.inputs, files, diagnostics);
   if (diagnostics.error_count() != 0) return 1;
-  place_modules(modules, options.base);
+  // The symbols are checked even when placement failed: their names do not depend on it.
+  place_modules(modules, options.base, diagnostics);
 
   const SymbolTable symbols = SymbolTable::build(modules, diagnostics);
   const std::vector<std::vector<std::uint16_t>> references =

@@ -1,6 +1,7 @@
 // The real kora-link against faults from outside: targets that cannot be replaced, full
 // devices, a file size limit, a link killed while it writes, outputs that are one file under
-// two names or an input, and special files and symbolic links as outputs.
+// two names or an input, special files and symbolic links as outputs, and a section past
+// FFFF.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -188,6 +189,10 @@ TEST(LinkFaults, AFailedLinkLeavesEveryFileAsItWas) {
        [](const ScratchDirectory& d) { fs::create_symlink("c.mpo", d.path("c.hex")); },
        {"-o", "c.hex", "--map", "rom.map", "a.mpo", "b.mpo", "c.mpo"},
        "kora-link: error: the image 'c.hex' is the same file as the input 'c.mpo'\n"},
+      {"a relocatable section past FFFF",
+       nullptr,
+       {"--base", ">FFF8", "-o", "rom.hex", "--map", "rom.map", "a.mpo", "b.mpo", "c.mpo"},
+       "kora-link: b.mpo: error: relocatable section runs past >FFFF (ends at >10004)\n"},
   });
 }
 
