@@ -1,7 +1,7 @@
 // The real kora-link against faults from outside: targets that cannot be replaced, full
 // devices, a file size limit, a link killed while it writes, outputs that are one file under
-// two names or an input, special files and symbolic links as outputs, and a section past
-// FFFF.
+// two names or an input, special files and symbolic links as outputs, a section past FFFF
+// and floods of errors of one kind.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -322,6 +323,35 @@ TEST(LinkFaults, SpecialFilesAreWrittenInPlaceAndLinksReplaceTheirTargets) {
   EXPECT_EQ(dir.read("sub/real.map"), map);
   EXPECT_EQ(dir.files_in("sub"), (std::vector<std::string>{"real.hex", "real.map"}));
   EXPECT_EQ(temporaries(dir), std::vector<std::string>{});
+}
+
+TEST(LinkFaults, AFloodOfOneErrorEndsInACount) {
+  // 3000 names defined, or referred to and defined nowhere, in a module given twice.
+  std::string defining;
+  std::string referring;
+  for (int i = 0; i < 3000; ++i) {
+    defining += "       DEF  N" + std::to_string(i) + "\nN" + std::to_string(i) + " BYTE 0\n";
+    referring += "       REF  N" + std::to_string(i) + "\n";
+  }
+  ScratchDirectory dir;
+  for (const auto& [name, text] : assemble_modules({{"d.asm", defining}, {"r.asm", referring}})) {
+    dir.write(name, text);
+  }
+  struct Case {
+    std::string module;
+    std::string summary;
+  };
+  const Case cases[] = {{"d.mpo", "kora-link: error: 2950 more duplicate definitions\n"},
+                        {"r.mpo", "kora-link: error: 2950 more unresolved references\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.module);
+    const ProgramRun run = link_in(dir, {"-o", "out.hex", c.module, c.module});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 51);
+    ASSERT_GE(run.err.size(), c.summary.size());
+    EXPECT_EQ(run.err.substr(run.err.size() - c.summary.size()), c.summary);
+    EXPECT_FALSE(dir.exists("out.hex"));
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 
 #include "link_support.h"
 
@@ -231,6 +232,67 @@ TEST(LinkErrors, AMoveThatFailsAfterTheMapWasMovedLeavesTheNewMap) {
   EXPECT_EQ(run.file("out.hex"), "earlier image\n");
   EXPECT_EQ(run.file("out.map").substr(0, 14), "KORA link map\n");
   EXPECT_FALSE(run.has(MemoryFileAccess::staged_name("out.hex")));
+}
+
+// A source that declares the names N0, N1, ... with the directive: REF, or DEF with a label
+// for each.
+std::string many_names(const std::string& directive, int count) {
+  std::string source;
+  for (int i = 0; i < count; ++i) source += "       " + directive + " N" + std::to_string(i) + "\n";
+  for (int i = 0; directive == "DEF" && i < count; ++i) {
+    source += "N" + std::to_string(i) + "     BYTE 0\n";
+  }
+  return source;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+// A module given again defines every name again, and one module may refer to many names
+// that no module defines: past 50 lines of one kind, one line counts the rest.
+TEST(LinkErrors, RepeatsOfOneKindEndAfterFiftyLinesWithTheirCount) {
+  const Files objects = assemble_modules({{"d50.asm", many_names("DEF", 50)},
+                                          {"d51.asm", many_names("DEF", 51)},
+                                          {"d60.asm", many_names("DEF", 60)},
+                                          {"r60.asm", many_names("REF", 60)}});
+  struct Case {
+    std::vector<std::string> modules;
+    std::string each;  // what each of the first 50 lines holds
+    std::string last;
+  };
+  const Case cases[] = {
+      {{"d50.mpo", "d50.mpo"}, "duplicate definition of N", ""},
+      {{"d51.mpo", "d51.mpo"},
+       "duplicate definition of N",
+       "kora-link: error: 1 more duplicate definition"},
+      {{"d60.mpo", "d60.mpo"},
+       "duplicate definition of N",
+       "kora-link: error: 10 more duplicate definitions"},
+      // A file given again is named once among the modules that refer to a name.
+      {{"r60.mpo", "r60.mpo", "r60.mpo"},
+       " from r60.mpo",
+       "kora-link: error: 10 more unresolved references"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.modules));
+    std::vector<std::string> args = {"-o", "out.hex"};
+    args.insert(args.end(), c.modules.begin(), c.modules.end());
+    const LinkRun run = link(objects, args);
+    EXPECT_EQ(run.status, 1);
+    const std::vector<std::string> lines = lines_of(run.err);
+    ASSERT_EQ(lines.size(), c.last.empty() ? 50u : 51u) << run.err;
+    for (std::size_t i = 0; i < 50; ++i) {
+      EXPECT_NE(lines[i].find(c.each), std::string::npos) << lines[i];
+      EXPECT_EQ(lines[i].find(", "), std::string::npos) << "one module: " << lines[i];
+    }
+    if (!c.last.empty()) {
+      EXPECT_EQ(lines.back(), c.last);
+    }
+  }
 }
 
 }  // namespace
