@@ -23,4 +23,14 @@ void Diagnostics::print(std::string_view file, std::size_t line, std::string_vie
   err_.flush();
 }
 
+void RepeatedErrors::error(std::string_view file, std::size_t line, std::string_view message) {
+  if (++count_ <= kShown) diagnostics_.error(file, line, message);
+}
+
+void RepeatedErrors::finish() {
+  if (count_ <= kShown) return;
+  const std::size_t held_back = count_ - kShown;
+  diagnostics_.error(std::to_string(held_back) + " more " + (held_back == 1 ? kind_ : kinds_));
+}
+
 }  // namespace kora::link

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <ostream>
+#include <string>
 #include <string_view>
 
 namespace kora::link {
@@ -24,6 +25,28 @@ class Diagnostics {
 
   std::ostream& err_;
   int errors_ = 0;
+};
+
+// Errors of one kind that can come by the thousand (one module given many times): the first
+// kShown are printed, the rest only counted and summed up in one line by finish().
+class RepeatedErrors {
+ public:
+  static constexpr std::size_t kShown = 50;
+
+  // kind names one error, kinds several: "duplicate definition", "duplicate definitions".
+  RepeatedErrors(Diagnostics& diagnostics, std::string_view kind, std::string_view kinds)
+      : diagnostics_(diagnostics), kind_(kind), kinds_(kinds) {}
+
+  void error(std::string_view file, std::size_t line, std::string_view message);
+  void error(std::string_view message) { error("", 0, message); }
+  // "kora-link: error: 59950 more duplicate definitions" when errors were held back.
+  void finish();
+
+ private:
+  Diagnostics& diagnostics_;
+  std::string kind_;
+  std::string kinds_;
+  std::size_t count_ = 0;
 };
 
 }  // namespace kora::link

@@ -5,25 +5,29 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <utility>
+
+#include "platform/staged_file.h"
 
 namespace kora::link {
 namespace {
 
 std::string error_text(int error) { return std::strerror(error); }
 
-bool write_all(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t written = ::write(fd, data.data(), data.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
+class DiskOutputFile : public OutputFile {
+ public:
+  explicit DiskOutputFile(StagedFile file) : file_(std::move(file)) {}
+
+  bool write(std::string_view data) override { return file_.write(data); }
+  bool finish() override { return file_.finish(); }
+  bool commit() override { return file_.commit(); }
+  const std::string& error() const override { return file_.error(); }
+
+ private:
+  StagedFile file_;
+};
 
 }  // namespace
 
@@ -56,38 +60,29 @@ bool DiskFileAccess::read(const std::string& path, std::string& contents, std::s
   return true;
 }
 
-std::string DiskFileAccess::write_temporary(const std::string& path, std::string_view contents,
-                                            std::string& reason) {
-  // A name of our own beside the target, created exclusively so that the process's umask
-  // gives the file its usual permissions.
-  const std::string stem = path + ".tmp" + std::to_string(::getpid()) + "-";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string temporary = stem + std::to_string(attempt);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      reason = error_text(errno);
-      return "";
-    }
-    const bool written = write_all(fd, contents);
-    const int write_error = errno;
-    if (::close(fd) != 0 || !written) {
-      reason = error_text(written ? errno : write_error);
-      ::unlink(temporary.c_str());
-      return "";
-    }
-    return temporary;
+std::optional<FileIdentity> DiskFileAccess::identify(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) {
+    const bool special = !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+    return FileIdentity{info.st_dev, info.st_ino, "", special};
   }
-  reason = error_text(EEXIST);
-  return "";
+  if (errno != ENOENT) return std::nullopt;
+  std::string target;
+  std::string ignored;
+  if (!staged_target(path, target, ignored)) return std::nullopt;
+  const std::filesystem::path name(target);
+  const std::string directory = name.has_parent_path() ? name.parent_path().string() : ".";
+  if (::stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+  return FileIdentity{info.st_dev, info.st_ino, name.filename().string(), false};
 }
 
-bool DiskFileAccess::rename(const std::string& from, const std::string& to, std::string& reason) {
-  if (std::rename(from.c_str(), to.c_str()) == 0) return true;
-  reason = error_text(errno);
-  return false;
+std::unique_ptr<OutputFile> DiskFileAccess::stage(const std::string& path, std::string& reason) {
+  StagedFile file = StagedFile::open(path);
+  if (!file.is_open()) {
+    reason = file.error();
+    return nullptr;
+  }
+  return std::make_unique<DiskOutputFile>(std::move(file));
 }
-
-void DiskFileAccess::remove(const std::string& path) { ::unlink(path.c_str()); }
 
 }  // namespace kora::link

@@ -1,4 +1,4 @@
-// The real files: POSIX calls on the local file system.
+// The real files: POSIX calls on the local file system, outputs through staged files.
 #pragma once
 
 #include "link/file_access.h"
@@ -8,10 +8,8 @@ namespace kora::link {
 class DiskFileAccess : public FileAccess {
  public:
   bool read(const std::string& path, std::string& contents, std::string& reason) override;
-  std::string write_temporary(const std::string& path, std::string_view contents,
-                              std::string& reason) override;
-  bool rename(const std::string& from, const std::string& to, std::string& reason) override;
-  void remove(const std::string& path) override;
+  std::optional<FileIdentity> identify(const std::string& path) override;
+  std::unique_ptr<OutputFile> stage(const std::string& path, std::string& reason) override;
 };
 
 }  // namespace kora::link

@@ -23,9 +23,9 @@ Valued valued_option(std::string_view name) {
   return Valued::None;
 }
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
-
 }  // namespace
+
+std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 std::optional<unsigned> parse_number(std::string_view text, unsigned max) {
   unsigned radix = 10;

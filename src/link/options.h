@@ -37,6 +37,9 @@ CommandLine parse_command_line(const std::vector<std::string>& args);
 // nullopt when the text is none of these or the value is above max.
 std::optional<unsigned> parse_number(std::string_view text, unsigned max);
 
+// A name or value in a message, between quotes: 'rom.hex'.
+std::string quoted(std::string_view text);
+
 // The help text (for standard output) and the one-line reminder after a usage error.
 std::string_view help_text();
 std::string_view usage_line();

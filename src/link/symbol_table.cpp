@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <map>
+#include <string_view>
+#include <unordered_set>
 
 namespace kora::link {
 namespace {
@@ -14,6 +16,7 @@ std::string where(const InputModule& module, std::size_t line) {
 
 SymbolTable SymbolTable::build(const std::vector<InputModule>& modules, Diagnostics& diagnostics) {
   SymbolTable table;
+  RepeatedErrors duplicates(diagnostics, "duplicate definition", "duplicate definitions");
   for (std::size_t m = 0; m < modules.size(); ++m) {
     const InputModule& input = modules[m];
     for (const objfile::Definition& definition : input.module.definitions) {
@@ -37,11 +40,12 @@ SymbolTable SymbolTable::build(const std::vector<InputModule>& modules, Diagnost
         held = std::move(symbol);
         continue;
       }
-      diagnostics.error(input.path, definition.line,
-                        "duplicate definition of " + definition.name + " (also defined in " +
-                            where(modules[held.module], held.line) + ")");
+      duplicates.error(input.path, definition.line,
+                       "duplicate definition of " + definition.name + " (also defined in " +
+                           where(modules[held.module], held.line) + ")");
     }
   }
+  duplicates.finish();
   return table;
 }
 
@@ -72,23 +76,28 @@ std::vector<std::vector<std::uint16_t>> resolve_references(const std::vector<Inp
                                                            Diagnostics& diagnostics) {
   std::vector<std::vector<std::uint16_t>> addresses(modules.size());
   std::map<std::string, std::vector<std::size_t>> unresolved;  // name: referring modules
+  // A file given again refers to the same names: it is listed once.
+  std::unordered_set<std::string_view> listed;
   for (std::size_t m = 0; m < modules.size(); ++m) {
+    const bool first_time = listed.insert(modules[m].path).second;
     for (const std::string& name : modules[m].module.references) {
       const GlobalSymbol* symbol = symbols.find(name);
       addresses[m].push_back(symbol != nullptr ? symbol->value : 0);
-      if (symbol != nullptr) continue;
+      if (symbol != nullptr || !first_time) continue;
       std::vector<std::size_t>& referrers = unresolved[name];
       if (referrers.empty() || referrers.back() != m) referrers.push_back(m);
     }
   }
+  RepeatedErrors errors(diagnostics, "unresolved reference", "unresolved references");
   for (const auto& [name, referrers] : unresolved) {
     std::string list;
     for (const std::size_t m : referrers) {
       if (!list.empty()) list += ", ";
       list += modules[m].path;
     }
-    diagnostics.error("unresolved reference to " + name + " from " + list);
+    errors.error("unresolved reference to " + name + " from " + list);
   }
+  errors.finish();
   return addresses;
 }
 

@@ -82,22 +82,32 @@ std::string staged_temporary_name(const std::string& target, long pid) {
          std::to_string(pid);
 }
 
+bool staged_target(const std::string& path, std::string& target, std::string& error) {
+  int error_number = 0;
+  if (follow_links(path, target, error_number)) return true;
+  error = std::strerror(error_number);
+  return false;
+}
+
 StagedFile StagedFile::open(const std::string& path) {
   StagedFile file;
-  int error_number = 0;
-  if (!follow_links(path, file.target_, error_number)) {
-    file.fail(error_number);
-    return file;
-  }
   struct stat info {};
-  const bool exists = ::stat(file.target_.c_str(), &info) == 0;
+  const bool exists = ::stat(path.c_str(), &info) == 0;
   if (exists && S_ISDIR(info.st_mode)) {
     file.fail(EISDIR);
     return file;
   }
+  // A special file is opened where the system's own lookup finds it: a link such as
+  // /dev/stdout may lead to a pipe, which has no name to follow.
   if (exists && !S_ISREG(info.st_mode)) {
-    file.fd_ = ::open(file.target_.c_str(), O_WRONLY | O_CLOEXEC);
+    file.target_ = path;
+    file.fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (file.fd_ < 0) file.fail(errno);
+    return file;
+  }
+  int error_number = 0;
+  if (!follow_links(path, file.target_, error_number)) {
+    file.fail(error_number);
     return file;
   }
   // A file the user may not write stays refused, as when it was opened in place.
@@ -120,6 +130,7 @@ StagedFile StagedFile::open(const std::string& path) {
 
 StagedFile::StagedFile(StagedFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
+      finished_(std::exchange(other.finished_, false)),
       target_(std::move(other.target_)),
       temporary_(std::move(other.temporary_)),
       error_(std::move(other.error_)) {}
@@ -128,6 +139,7 @@ StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
   if (this != &other) {
     abandon();
     fd_ = std::exchange(other.fd_, -1);
+    finished_ = std::exchange(other.finished_, false);
     target_ = std::move(other.target_);
     temporary_ = std::move(other.temporary_);
     error_ = std::move(other.error_);
@@ -152,13 +164,20 @@ bool StagedFile::write(std::string_view data) {
   return true;
 }
 
-bool StagedFile::commit() {
-  if (fd_ < 0) return false;
+bool StagedFile::finish() {
+  if (fd_ < 0) return finished_;
   if (::close(std::exchange(fd_, -1)) != 0) {
     fail(errno);
     abandon();
     return false;
   }
+  finished_ = true;
+  return true;
+}
+
+bool StagedFile::commit() {
+  if (!finish()) return false;
+  finished_ = false;
   if (temporary_.empty()) return true;
   if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
     fail(errno);
@@ -171,6 +190,7 @@ bool StagedFile::commit() {
 
 void StagedFile::abandon() {
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  finished_ = false;
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
   temporary_.clear();
 }

@@ -28,13 +28,19 @@ class StagedFile {
   int fd() const { return fd_; }
   // The reason of the last failure, from the system's error text.
   const std::string& error() const { return error_; }
-  // The file that is replaced: path with its symbolic links followed.
+  // The file that is replaced: path with its symbolic links followed; a special file's path
+  // as given.
   const std::string& target() const { return target_; }
 
   // Writes all of data; false and error() set when that fails.
   bool write(std::string_view data);
-  // Closes the file and moves the temporary onto the target; false and error() set when
-  // closing or moving fails, and then the temporary is removed and the target left as it was.
+  // Closes the file without moving it yet, so that a failure the system reports only on
+  // closing shows before any of several files is moved into place; false and error() set
+  // when closing fails, and then the temporary is removed.
+  bool finish();
+  // Finishes the file (if that was not done) and moves the temporary onto the target; false
+  // and error() set when that fails, and then the temporary is removed and the target left
+  // as it was.
   bool commit();
   // Closes the file and removes the temporary; the target stays as it was.
   void abandon();
@@ -43,6 +49,7 @@ class StagedFile {
   void fail(int error_number);
 
   int fd_ = -1;
+  bool finished_ = false;  // closed by finish(), not yet moved
   std::string target_;
   std::string temporary_;  // empty for a special file written in place
   std::string error_;
@@ -50,5 +57,9 @@ class StagedFile {
 
 // The name of the temporary file that the process pid uses to replace target.
 std::string staged_temporary_name(const std::string& target, long pid);
+
+// The file that StagedFile::open(path) replaces: path with its symbolic links followed, a
+// dangling one to the name it points at. False and error set when they cannot be followed.
+bool staged_target(const std::string& path, std::string& target, std::string& error);
 
 }  // namespace kora

@@ -3,9 +3,7 @@
 // was finished, huge sources and lines, very many symbols, code beyond 64 KiB and
 // expressions nested far too deeply.
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -42,30 +40,6 @@ using Result = ProgramRun;
 
 enum class User { Caller, Unprivileged };
 
-// Who the child becomes to test permissions: nobody when we are root (root reads and writes
-// whatever the permission bits say).
-struct Identity {
-  uid_t uid = 0;
-  gid_t gid = 0;
-};
-
-bool unprivileged_identity(Identity& who) {
-  if (::geteuid() != 0) {
-    who = {::geteuid(), ::getegid()};
-    return true;
-  }
-  const passwd* nobody = ::getpwnam("nobody");
-  if (nobody == nullptr || nobody->pw_uid == 0) return false;
-  who = {nobody->pw_uid, nobody->pw_gid};
-  return true;
-}
-
-bool become(const Identity& who) {
-  if (::geteuid() != 0) return true;
-  return ::setgroups(0, nullptr) == 0 && ::setgid(who.gid) == 0 && ::setuid(who.uid) == 0 &&
-         ::setuid(0) != 0;
-}
-
 class Faults : public ::testing::Test, public ScratchDirectory {
  public:
   // Writes a file of count copies of block without holding it in memory, so that the test
@@ -78,31 +52,9 @@ class Faults : public ::testing::Test, public ScratchDirectory {
     file << tail;
   }
 
-  // Lets an unprivileged user create, read and write files in the directory.
-  void open_directory_to_all() const { fs::permissions(root(), fs::perms::all); }
-
   // True when a file without read permission cannot be read by the identity the
   // permission tests run as, and that identity can run the program.
-  bool permissions_enforced() const {
-    Identity who;
-    if (!unprivileged_identity(who)) return false;
-    open_directory_to_all();
-    const fs::path probe = path(".probe");
-    write(".probe", "x");
-    fs::permissions(probe, fs::perms::none);
-    const pid_t child = ::fork();
-    if (child == 0) {
-      if (!become(who)) ::_exit(2);
-      // The program itself must stay within reach.
-      if (::access(KORA_BINARY, X_OK) != 0) ::_exit(3);
-      const int fd = ::open(probe.c_str(), O_RDONLY);
-      ::_exit(fd < 0 && errno == EACCES ? 0 : 1);
-    }
-    int status = 0;
-    const bool waited = child > 0 && ::waitpid(child, &status, 0) == child;
-    fs::remove(probe);
-    return waited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  }
+  bool permissions_enforced() const { return testing::permissions_enforced(*this, KORA_BINARY); }
 
   // Runs kora in the directory with a fixed time stamp, as an unprivileged user if asked.
   Result run(const std::vector<std::string>& args, User user = User::Caller) const {

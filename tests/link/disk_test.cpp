@@ -62,16 +62,24 @@ int shell(const std::string& command) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(LinkDiskFileAccess, WritesThroughATemporaryFileAndRenames) {
+TEST(LinkDiskFileAccess, StagedOutputReplacesItsTargetOnlyWhenCommitted) {
   TemporaryDirectory dir;
   DiskFileAccess disk;
-  std::string reason;
-  const std::string temporary = disk.write_temporary(dir / "out.hex", "new\n", reason);
-  ASSERT_FALSE(temporary.empty()) << reason;
-  EXPECT_EQ(fs::path(temporary).parent_path(), dir.path());
-  EXPECT_EQ(read_file(temporary), "new\n");
   write_file(dir / "out.hex", "old\n");
-  ASSERT_TRUE(disk.rename(temporary, dir / "out.hex", reason)) << reason;
+  std::string reason;
+  {
+    const std::unique_ptr<OutputFile> dropped = disk.stage(dir / "out.hex", reason);
+    ASSERT_NE(dropped, nullptr) << reason;
+    ASSERT_TRUE(dropped->write("half"));
+    ASSERT_TRUE(dropped->finish());
+  }
+  EXPECT_EQ(read_file(dir / "out.hex"), "old\n");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"out.hex"});
+  const std::unique_ptr<OutputFile> output = disk.stage(dir / "out.hex", reason);
+  ASSERT_NE(output, nullptr) << reason;
+  ASSERT_TRUE(output->write("new\n"));
+  EXPECT_EQ(read_file(dir / "out.hex"), "old\n");
+  ASSERT_TRUE(output->commit()) << output->error();
   EXPECT_EQ(read_file(dir / "out.hex"), "new\n");
   EXPECT_EQ(dir.names(), std::vector<std::string>{"out.hex"});
 
@@ -89,15 +97,46 @@ TEST(LinkDiskFileAccess, FailuresGiveTheSystemsReason) {
   EXPECT_EQ(reason, "No such file or directory");
   EXPECT_FALSE(disk.read(dir.path().string(), contents, reason));
   EXPECT_EQ(reason, "Is a directory");
-  EXPECT_EQ(disk.write_temporary(dir / "no/such/dir/out.hex", "x", reason), "");
+  EXPECT_EQ(disk.stage(dir / "no/such/dir/out.hex", reason), nullptr);
   EXPECT_EQ(reason, "No such file or directory");
   fs::create_directory(dir / "taken.hex");
-  const std::string temporary = disk.write_temporary(dir / "taken.hex", "x", reason);
-  ASSERT_FALSE(temporary.empty());
-  EXPECT_FALSE(disk.rename(temporary, dir / "taken.hex", reason));
+  EXPECT_EQ(disk.stage(dir / "taken.hex", reason), nullptr);
   EXPECT_EQ(reason, "Is a directory");
-  disk.remove(temporary);
+  const std::unique_ptr<OutputFile> full = disk.stage("/dev/full", reason);
+  ASSERT_NE(full, nullptr) << reason;
+  EXPECT_FALSE(full->write("x"));
+  EXPECT_EQ(full->error(), "No space left on device");
   EXPECT_EQ(dir.names(), std::vector<std::string>{"taken.hex"});
+}
+
+TEST(LinkDiskFileAccess, IdentityIsTheFileNotItsSpelling) {
+  TemporaryDirectory dir;
+  DiskFileAccess disk;
+  fs::create_directory(dir / "sub");
+  write_file(dir / "a.hex", "a");
+  write_file(dir / "b.hex", "b");
+  fs::create_hard_link(dir / "a.hex", dir / "hard.hex");
+  fs::create_symlink("a.hex", dir / "soft.hex");
+  fs::create_symlink("sub/new.hex", dir / "dangling.hex");
+  const auto a = disk.identify(dir / "a.hex");
+  ASSERT_TRUE(a.has_value());
+  EXPECT_EQ(a->name, "") << "a file that exists is its device and inode";
+  for (const std::string same : {"./a.hex", "sub/../a.hex", "hard.hex", "soft.hex"}) {
+    EXPECT_EQ(disk.identify(dir / same), a) << same;
+  }
+  EXPECT_NE(disk.identify(dir / "b.hex"), a);
+  // Files still to be made: the same name in the same directory, however it is reached.
+  const auto made = disk.identify(dir / "sub/new.hex");
+  ASSERT_TRUE(made.has_value());
+  EXPECT_EQ(made->name, "new.hex");
+  EXPECT_EQ(disk.identify(dir / "dangling.hex"), made);
+  EXPECT_EQ(disk.identify(dir / "sub/./new.hex"), made);
+  EXPECT_NE(disk.identify(dir / "new.hex"), made);
+  EXPECT_EQ(disk.identify(dir / "missing/new.hex"), std::nullopt);
+  const auto null = disk.identify("/dev/null");
+  ASSERT_TRUE(null.has_value());
+  EXPECT_TRUE(null->special);
+  EXPECT_FALSE(a->special);
 }
 
 TEST(LinkProgram, LinksFilesOnDiskAndFailsWithoutLeavingOutput) {

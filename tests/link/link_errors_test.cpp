@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 
 #include "link_support.h"
 
@@ -120,6 +121,37 @@ TEST(LinkErrors, EachIsReportedAndNothingIsWritten) {
        nullptr,
        {"o4.mpo", "c.mpo"},
        "kora-link: c.mpo:1: error: byte at 0002 already written by o4.mpo:1\n"},
+      {"relocatable section past FFFF",
+       nullptr,
+       {"--base", ">FFF0", "a.mpo", "b.mpo", "c.mpo"},
+       "kora-link: c.mpo: error: relocatable section runs past >FFFF (ends at >10001)\n"},
+      {"relocatable section past FFFF and a reference left open",
+       nullptr,
+       {"--base", "0xFFFA", "a.mpo", "b.mpo"},
+       "kora-link: a.mpo: error: relocatable section runs past >FFFF (ends at >10001)\n"
+       "kora-link: error: unresolved reference to TABLE from a.mpo, b.mpo\n"},
+      {"map that is the image spelt another way",
+       nullptr,
+       {"--map", "./out.hex", "a.mpo", "b.mpo", "c.mpo"},
+       "kora-link: error: the map './out.hex' is the same file as the image 'out.hex'\n"},
+      {"map that is a symbolic link to the image",
+       [](MemoryFileAccess& f) { f.symbolic_links["link.map"] = "out.hex"; },
+       {"--map", "link.map", "a.mpo", "b.mpo", "c.mpo"},
+       "kora-link: error: the map 'link.map' is the same file as the image 'out.hex'\n"},
+      {"map that is an input given twice",
+       nullptr,
+       {"--map", "b.mpo", "a.mpo", "b.mpo", "c.mpo", "./b.mpo"},
+       "kora-link: error: the map 'b.mpo' is the same file as the input 'b.mpo'\n"},
+      {"image and map that are inputs",
+       [](MemoryFileAccess& f) { f.symbolic_links["out.hex"] = "sub/../c.mpo"; },
+       {"--map", "a.mpo", "a.mpo", "b.mpo", "c.mpo"},
+       "kora-link: error: the image 'out.hex' is the same file as the input 'c.mpo'\n"
+       "kora-link: error: the map 'a.mpo' is the same file as the input 'a.mpo'\n"},
+      {"map that is the image and an input",
+       [](MemoryFileAccess& f) { f.symbolic_links["out.hex"] = "a.mpo"; },
+       {"--map", "a.mpo", "a.mpo", "b.mpo", "c.mpo"},
+       "kora-link: error: the image 'out.hex' is the same file as the input 'a.mpo'\n"
+       "kora-link: error: the map 'a.mpo' is the same file as the image 'out.hex'\n"},
       {"external word beyond the references",
        [](MemoryFileAccess& f) {
          f.files["e.mpo"] = record("K0002HAND    A0000E00050000") + trailer("HAND    ");
@@ -143,34 +175,124 @@ TEST(LinkErrors, EachIsReportedAndNothingIsWritten) {
        [](MemoryFileAccess& f) { f.unwritable.insert("out.map"); },
        {"--map", "out.map", "a.mpo", "b.mpo", "c.mpo"},
        "kora-link: out.map: error: cannot write: Permission denied\n"},
-      {"image that cannot be renamed into place after the map was",
-       [](MemoryFileAccess& f) { f.rename_fails.insert("out.hex"); },
+      {"directory where the image goes",
+       [](MemoryFileAccess& f) { f.directories.insert("out.hex"); },
        {"--map", "out.map", "a.mpo", "b.mpo", "c.mpo"},
        "kora-link: out.hex: error: cannot write: Is a directory\n"},
+      {"every target that cannot be replaced",
+       [](MemoryFileAccess& f) {
+         f.unwritable.insert("out.map");
+         f.directories.insert("out.hex");
+       },
+       {"--map", "out.map", "a.mpo", "b.mpo", "c.mpo"},
+       "kora-link: out.map: error: cannot write: Permission denied\n"
+       "kora-link: out.hex: error: cannot write: Is a directory\n"},
+      {"image on a full disk after the map was written",
+       [](MemoryFileAccess& f) { f.full.insert("out.hex"); },
+       {"--map", "out.map", "a.mpo", "b.mpo", "c.mpo"},
+       "kora-link: out.hex: error: cannot write: No space left on device\n"},
+      {"map on a full disk",
+       [](MemoryFileAccess& f) { f.full.insert("out.map"); },
+       {"--map", "out.map", "a.mpo", "b.mpo", "c.mpo"},
+       "kora-link: out.map: error: cannot write: No space left on device\n"},
   };
-  for (const ErrorCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    MemoryFileAccess files;
-    files.files = objects;
-    if (c.setup) c.setup(files);
-    const Files inputs = files.files;
-    std::vector<std::string> args = {"-o", "out.hex"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    const LinkRun run = link_on(files, args);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, c.err);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.files.files, inputs) << "no output and no temporary file is left";
+  // Each case without outputs and with the outputs of an earlier link.
+  const Files earlier = {{"out.hex", "earlier image\n"}, {"out.map", "earlier map\n"}};
+  for (const bool with_earlier : {false, true}) {
+    for (const ErrorCase& c : cases) {
+      SCOPED_TRACE(c.name + (with_earlier ? " over earlier outputs" : ""));
+      MemoryFileAccess files;
+      files.files = objects;
+      if (with_earlier) files.files.insert(earlier.begin(), earlier.end());
+      if (c.setup) c.setup(files);
+      const Files before = files.files;
+      std::vector<std::string> args = {"-o", "out.hex"};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      const LinkRun run = link_on(files, args);
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.err, c.err);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.files.files, before) << "every file as it was, no temporary file left";
+    }
   }
 }
 
-TEST(LinkErrors, AFailedLinkLeavesAnEarlierImageAsItWas) {
+// The one failure that comes too late: the map was moved into place, then moving the image
+// fails. The new map stays (it is complete), the earlier image stays, and the link fails.
+TEST(LinkErrors, AMoveThatFailsAfterTheMapWasMovedLeavesTheNewMap) {
   MemoryFileAccess files;
   files.files = error_modules();
   files.files["out.hex"] = "earlier image\n";
-  const LinkRun run = link_on(files, {"-o", "out.hex", "a.mpo"});
+  files.files["out.map"] = "earlier map\n";
+  files.rename_fails.insert("out.hex");
+  const LinkRun run =
+      link_on(files, {"-o", "out.hex", "--map", "out.map", "a.mpo", "b.mpo", "c.mpo"});
   EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "kora-link: out.hex: error: cannot write: Operation not permitted\n");
   EXPECT_EQ(run.file("out.hex"), "earlier image\n");
+  EXPECT_EQ(run.file("out.map").substr(0, 14), "KORA link map\n");
+  EXPECT_FALSE(run.has(MemoryFileAccess::staged_name("out.hex")));
+}
+
+// A source that declares the names N0, N1, ... with the directive: REF, or DEF with a label
+// for each.
+std::string many_names(const std::string& directive, int count) {
+  std::string source;
+  for (int i = 0; i < count; ++i) source += "       " + directive + " N" + std::to_string(i) + "\n";
+  for (int i = 0; directive == "DEF" && i < count; ++i) {
+    source += "N" + std::to_string(i) + "     BYTE 0\n";
+  }
+  return source;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+// A module given again defines every name again, and one module may refer to many names
+// that no module defines: past 50 lines of one kind, one line counts the rest.
+TEST(LinkErrors, RepeatsOfOneKindEndAfterFiftyLinesWithTheirCount) {
+  const Files objects = assemble_modules({{"d50.asm", many_names("DEF", 50)},
+                                          {"d51.asm", many_names("DEF", 51)},
+                                          {"d60.asm", many_names("DEF", 60)},
+                                          {"r60.asm", many_names("REF", 60)}});
+  struct Case {
+    std::vector<std::string> modules;
+    std::string each;  // what each of the first 50 lines holds
+    std::string last;
+  };
+  const Case cases[] = {
+      {{"d50.mpo", "d50.mpo"}, "duplicate definition of N", ""},
+      {{"d51.mpo", "d51.mpo"},
+       "duplicate definition of N",
+       "kora-link: error: 1 more duplicate definition"},
+      {{"d60.mpo", "d60.mpo"},
+       "duplicate definition of N",
+       "kora-link: error: 10 more duplicate definitions"},
+      // A file given again is named once among the modules that refer to a name.
+      {{"r60.mpo", "r60.mpo", "r60.mpo"},
+       " from r60.mpo",
+       "kora-link: error: 10 more unresolved references"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.modules));
+    std::vector<std::string> args = {"-o", "out.hex"};
+    args.insert(args.end(), c.modules.begin(), c.modules.end());
+    const LinkRun run = link(objects, args);
+    EXPECT_EQ(run.status, 1);
+    const std::vector<std::string> lines = lines_of(run.err);
+    ASSERT_EQ(lines.size(), c.last.empty() ? 50u : 51u) << run.err;
+    for (std::size_t i = 0; i < 50; ++i) {
+      EXPECT_NE(lines[i].find(c.each), std::string::npos) << lines[i];
+      EXPECT_EQ(lines[i].find(", "), std::string::npos) << "one module: " << lines[i];
+    }
+    if (!c.last.empty()) {
+      EXPECT_EQ(lines.back(), c.last);
+    }
+  }
 }
 
 }  // namespace

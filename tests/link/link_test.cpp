@@ -114,21 +114,22 @@ TEST(Link, SecondaryDefinitionsYieldToDefinitionsAndToEarlierModules) {
   }
 }
 
-TEST(Link, AddressesWrapModulo65536) {
-  // Absolute data running over FFFF go on at 0000; a relocatable section placed at FFFE
-  // wraps the same way, and so do its relocated words.
+TEST(Link, AbsoluteAddressesWrapAndRelocatableSectionsEndByFFFF) {
+  // Absolute data running over FFFF go on at 0000. A relocatable section may end at FFFF
+  // (running past it is an error), and an empty one may follow it there.
   const Files objects = assemble_modules({
       {"w.asm", "       AORG >FFFE\n       DATA >AABB,>CCDD\n"},
       {"r.asm", "       DEF  HERE\n       BYTE 1,2\nHERE   DATA HERE\n"},
+      {"v.asm", "       AORG >0010\n       BYTE 9\n"},
   });
   const LinkRun absolute = link(objects, {"-o", "w.hex", "w.mpo"});
   ASSERT_EQ(absolute.status, 0) << absolute.err;
   EXPECT_EQ(absolute.file("w.hex"), ":02000000CCDD55\n:02FFFE00AABB9C\n:00000001FF\n");
 
-  // r at FFFE: 01 at FFFE, 02 at FFFF, HERE = 0000 and its word there.
-  const LinkRun relocatable = link(objects, {"--base", ">FFFE", "-o", "r.hex", "r.mpo"});
+  // r at FFFC: 01 at FFFC, 02 at FFFD, HERE = FFFE and its word there.
+  const LinkRun relocatable = link(objects, {"--base", ">FFFC", "-o", "r.hex", "r.mpo", "v.mpo"});
   ASSERT_EQ(relocatable.status, 0) << relocatable.err;
-  EXPECT_EQ(relocatable.file("r.hex"), ":020000000000FE\n:02FFFE000102FE\n:00000001FF\n");
+  EXPECT_EQ(relocatable.file("r.hex"), ":0100100009E6\n:04FFFC000102FFFE01\n:00000001FF\n");
 }
 
 TEST(Link, OverlapAllowedLetsTheLaterWriteWinWithAWarning) {

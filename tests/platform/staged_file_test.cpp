@@ -52,12 +52,35 @@ TEST(StagedFileTest, AbandonedOrDroppedFileLeavesTargetAndNoTemporary) {
   EXPECT_EQ(scratch.files_in(), std::vector<std::string>{"out.mpo"});
 }
 
+TEST(StagedFileTest, FinishedFileMovesOnlyWhenCommitted) {
+  ScratchDirectory scratch;
+  scratch.write("a.hex", "old a");
+  scratch.write("b.map", "old b");
+  {
+    StagedFile a = StagedFile::open(scratch.path("a.hex"));
+    StagedFile b = StagedFile::open(scratch.path("b.map"));
+    ASSERT_TRUE(a.write("new a") && b.write("new b"));
+    ASSERT_TRUE(a.finish() && b.finish()) << a.error() << b.error();
+    EXPECT_FALSE(a.is_open());
+    EXPECT_EQ(scratch.read("a.hex"), "old a");
+    ASSERT_TRUE(a.commit()) << a.error();
+    EXPECT_FALSE(a.commit()) << "a file is moved once";
+  }
+  EXPECT_EQ(scratch.read("a.hex"), "new a");
+  EXPECT_EQ(scratch.read("b.map"), "old b") << "finished but dropped";
+  EXPECT_EQ(scratch.files_in(), (std::vector<std::string>{"a.hex", "b.map"}));
+}
+
 TEST(StagedFileTest, SymbolicLinkReplacesItsTargetInTheTargetsDirectory) {
   ScratchDirectory scratch;
   fs::create_directory(scratch.path("real"));
   scratch.write("real/out.hex", "old");
   fs::create_symlink("real/out.hex", scratch.path("link.hex"));
   fs::create_symlink("real/missing.hex", scratch.path("dangling.hex"));
+  std::string target;
+  std::string error;
+  ASSERT_TRUE(staged_target(scratch.path("dangling.hex"), target, error)) << error;
+  EXPECT_EQ(fs::path(target), scratch.path("real/missing.hex"));
   for (const char* name : {"link.hex", "dangling.hex"}) {
     StagedFile file = StagedFile::open(scratch.path(name));
     ASSERT_TRUE(file.is_open()) << name << ": " << file.error();
@@ -79,6 +102,21 @@ TEST(StagedFileTest, SpecialFileIsWrittenInPlace) {
   struct stat info {};
   ASSERT_EQ(::stat("/dev/null", &info), 0);
   EXPECT_TRUE(S_ISCHR(info.st_mode));
+}
+
+TEST(StagedFileTest, LinkToAPipeWritesThePipe) {
+  // /dev/stdout on a pipe: the link leads to "pipe:[...]", a name that is nowhere.
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  StagedFile file = StagedFile::open("/proc/self/fd/" + std::to_string(pipe_ends[1]));
+  ASSERT_TRUE(file.is_open()) << file.error();
+  ASSERT_TRUE(file.write("through"));
+  ASSERT_TRUE(file.commit()) << file.error();
+  ::close(pipe_ends[1]);
+  char text[16] = {};
+  EXPECT_EQ(::read(pipe_ends[0], text, sizeof text), 7);
+  EXPECT_STREQ(text, "through");
+  ::close(pipe_ends[0]);
 }
 
 TEST(StagedFileTest, WriteFailureOnFullDeviceIsReported) {

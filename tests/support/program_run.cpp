@@ -1,11 +1,14 @@
 #include "support/program_run.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -55,6 +58,44 @@ std::vector<std::string> ScratchDirectory::files_in(const std::string& sub) cons
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+bool unprivileged_identity(Identity& who) {
+  if (::geteuid() != 0) {
+    who = {::geteuid(), ::getegid()};
+    return true;
+  }
+  const passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr || nobody->pw_uid == 0) return false;
+  who = {nobody->pw_uid, nobody->pw_gid};
+  return true;
+}
+
+bool become(const Identity& who) {
+  if (::geteuid() != 0) return true;
+  return ::setgroups(0, nullptr) == 0 && ::setgid(who.gid) == 0 && ::setuid(who.uid) == 0 &&
+         ::setuid(0) != 0;
+}
+
+bool permissions_enforced(const ScratchDirectory& scratch, const std::string& program) {
+  Identity who;
+  if (!unprivileged_identity(who)) return false;
+  fs::permissions(scratch.root(), fs::perms::all);
+  const fs::path probe = scratch.path(".probe");
+  scratch.write(".probe", "x");
+  fs::permissions(probe, fs::perms::none);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (!become(who)) ::_exit(2);
+    // The program itself must stay within reach.
+    if (::access(program.c_str(), X_OK) != 0) ::_exit(3);
+    const int fd = ::open(probe.c_str(), O_RDONLY);
+    ::_exit(fd < 0 && errno == EACCES ? 0 : 1);
+  }
+  int status = 0;
+  const bool waited = child > 0 && ::waitpid(child, &status, 0) == child;
+  fs::remove(probe);
+  return waited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <sys/resource.h>
+#include <sys/types.h>
 
 #include <filesystem>
 #include <functional>
@@ -48,6 +49,19 @@ struct ProgramOptions {
   // Runs in the child just before the program starts; false ends the child with status 126.
   std::function<bool()> in_child;
 };
+
+// Who a run becomes to meet the permission bits: the caller, or the user nobody when the
+// caller is root (root reads and writes whatever the bits say).
+struct Identity {
+  uid_t uid = 0;
+  gid_t gid = 0;
+};
+bool unprivileged_identity(Identity& who);
+// Becomes who for good, in a child before the program starts; false when that fails.
+bool become(const Identity& who);
+// True when a file without read permission in the scratch directory cannot be read by the
+// unprivileged identity and that identity can run program. Opens the directory to all.
+bool permissions_enforced(const ScratchDirectory& scratch, const std::string& program);
 
 // Runs the program with the arguments in the directory, standard input from /dev/null.
 ProgramRun run_program(const std::filesystem::path& directory, const std::string& program,
