@@ -40,7 +40,7 @@ void Encoder::mark_register_form() {
   operand_mode |= MODE_REGISTER_FORM;
 }
 
-void Encoder::fail_operand(std::uint16_t code) {
+void Encoder::fail_operand(DiagnosticCode code) {
   as_.diag.report_error(code);
   operand_mode |= MODE_FAILED;
   as_.expr.expr_value = 0;

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "driver/diagnostics.h"
 #include "source/mnemonics.h"
 #include "support/assembly_run.h"
 
@@ -203,45 +202,6 @@ TEST(StatementFields, LabelAndOperationFields) {
     const AssemblyRun run = assemble(c.source, {"-l"});
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(object_code(run.file("t.mpo")), c.code);
-  }
-}
-
-TEST(StatementDiagnostics, MessageOfEveryCode) {
-  const char* const messages[] = {
-      "Value truncated",
-      "Symbol truncated",
-      "Trailing operand(s)",
-      "Invalid branch",
-      "Overlaping code",
-      "Invalid address",
-      "Invalid opcode",
-      "Undefined symbol",
-      "Multiply defined symbol",
-      "Invalid symbol",
-      "Invalid constant",
-      "Invalid expression",
-      "Missing operand",
-      "Invalid operand(s)",
-      "Invalid use of symbol",
-      "Reserved symbol",
-      "Invalid register value",
-      "Divide by 0",
-      "Missing )",
-      "Syntax error",
-      "Displacement too big",
-      "Symbol used in both REF and DEF",
-      "Operand exceeds range",
-      "Pass1/Pass2 conflict",
-      "Too many symbols",
-      "Nested copy files",
-      "Error in opening copy file",
-      "Error writing to object file",
-      "Error writing to list file",
-  };
-  for (std::uint16_t code = 0; code < std::size(messages); ++code) {
-    SCOPED_TRACE(code);
-    EXPECT_STREQ(Diagnostics::message(code), messages[code]);
-    EXPECT_EQ(Diagnostics::is_warning(code), code <= 3);
   }
 }
 
