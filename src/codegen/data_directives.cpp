@@ -96,7 +96,7 @@ void DataDirectives::directive_text() {
   drop_unprinted_bytes(truncate);
 }
 
-void DataDirectives::directive_rtext() {
+LabelValue DataDirectives::directive_rtext() {
   Listing& listing = as_.listing;
   const std::string_view line = as_.scan.source_line;
   const bool truncate = as_.pass.list.list_opt_text;
@@ -121,15 +121,13 @@ void DataDirectives::directive_rtext() {
   }
   listing.list_this_line = saved;
   if (truncate) listing.source_pending = true;
-  if (n >= 1) {
-    const std::uint8_t first = take_backwards();
-    as_.object.emit_byte(negative ? first | 0x80 : first);
-    as_.expr.expr_value = static_cast<std::uint16_t>(as_.pass.location_counter - 1);
-  } else {
-    as_.expr.expr_value = as_.pass.location_counter;
+  if (n < 1) {
     listing.list_now();
+    return {as_.pass.location_counter, as_.pass.section_attr};
   }
-  as_.expr.expr_attr = as_.pass.section_attr;
+  const std::uint8_t first = take_backwards();
+  as_.object.emit_byte(negative ? first | 0x80 : first);
+  return {static_cast<std::uint16_t>(as_.pass.location_counter - 1), as_.pass.section_attr};
 }
 
 void DataDirectives::directive_byte(bool exchange) {

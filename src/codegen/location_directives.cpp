@@ -39,12 +39,11 @@ void LocationDirectives::write_load_address(std::uint16_t address) {
   as_.object.obj_put_hex_word(address);
 }
 
-void LocationDirectives::leave_label_value() {
-  as_.expr.expr_value = as_.pass.location_counter;
-  as_.expr.expr_attr = as_.pass.section_attr;
+LabelValue LocationDirectives::here() const {
+  return {as_.pass.location_counter, as_.pass.section_attr};
 }
 
-void LocationDirectives::directive_aorg() {
+LabelValue LocationDirectives::directive_aorg() {
   PassState& pass = as_.pass;
   as_.object.object_active = as_.options.opt_object;
   note_origin();
@@ -54,20 +53,20 @@ void LocationDirectives::directive_aorg() {
   if (origin < pass.location_counter) as_.diag.report_error(ERR_OVERLAPPING_CODE);
   pass.location_counter = origin;
   pass.section_attr |= ATTR_ABSOLUTE;
-  leave_label_value();
   write_load_address(origin);
   as_.listing.list_now();
+  return here();
 }
 
-void LocationDirectives::directive_dorg() {
+LabelValue LocationDirectives::directive_dorg() {
   const std::uint16_t origin = not_forward_operand();
   as_.pass.location_counter = origin;
-  leave_label_value();
   as_.object.object_active = false;
   as_.listing.list_now();
+  return here();
 }
 
-void LocationDirectives::directive_rorg() {
+LabelValue LocationDirectives::directive_rorg() {
   PassState& pass = as_.pass;
   as_.object.object_active = as_.options.opt_object;
   note_origin();
@@ -76,9 +75,9 @@ void LocationDirectives::directive_rorg() {
       as_.scan.current_char == 0 ? pass.relocatable_high_water : not_forward_operand();
   pass.location_counter = origin;
   pass.section_attr &= static_cast<std::uint16_t>(~ATTR_ABSOLUTE);
-  leave_label_value();
   write_load_address(origin);
   as_.listing.list_now();
+  return here();
 }
 
 void LocationDirectives::directive_bss() {
@@ -90,20 +89,19 @@ void LocationDirectives::directive_bss() {
   // The line shows the start of the block; the label takes the line start too.
   as_.listing.list_now();
   pass.location_counter = end;
-  as_.expr.expr_value = end;
 }
 
-void LocationDirectives::directive_bes() {
+LabelValue LocationDirectives::directive_bes() {
   PassState& pass = as_.pass;
   note_origin();
   const std::uint16_t size = known_operand(0);
   pass.location_counter = static_cast<std::uint16_t>(pass.location_counter + size);
-  leave_label_value();
   write_load_address(pass.location_counter);
   as_.listing.list_now();
+  return here();
 }
 
-void LocationDirectives::directive_even() {
+LabelValue LocationDirectives::directive_even() {
   PassState& pass = as_.pass;
   if (as_.scan.current_char == 0) {
     if ((pass.location_counter & 1) != 0) {
@@ -115,8 +113,7 @@ void LocationDirectives::directive_even() {
     } else {
       as_.listing.list_now();
     }
-    leave_label_value();
-    return;
+    return here();
   }
   note_origin();
   std::uint16_t n = known_operand(1);
@@ -126,9 +123,9 @@ void LocationDirectives::directive_even() {
   }
   const std::uint32_t aligned = (static_cast<std::uint32_t>(pass.location_counter) + n - 1) / n * n;
   pass.location_counter = aligned > 0xFFFF ? 0 : static_cast<std::uint16_t>(aligned);
-  leave_label_value();
   write_load_address(pass.location_counter);
   as_.listing.list_now();
+  return here();
 }
 
 }  // namespace kora

@@ -63,7 +63,7 @@ void Listing::list_line(int n) {
     if (kind <= 5 || (kind >= 12 && kind <= 23)) {
       int area = numbers ? 9 : 12;
       if (kind == 12) {
-        p = put_hex_word(p, as_.expr.expr_value);
+        p = put_hex_word(p, line_value_);
         area -= 4;
       }
       p = put_spaces(p, area);
@@ -99,6 +99,11 @@ void Listing::list_now() {
   if (!as_.pass.pass_two) return;
   list_address = as_.pass.location_counter;
   list_line(0);
+}
+
+void Listing::list_value(std::uint16_t value) {
+  line_value_ = value;
+  list_now();
 }
 
 void Listing::list_count_line() {

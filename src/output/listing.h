@@ -30,6 +30,9 @@ class Listing {
   // line, printed even while listing is off, without address and bytes.
   void list_line(int n);
   void list_now();
+  // list_now for a line that shows a value in place of code bytes (EQU, a label alone); a
+  // forced line of the statement shows the same value.
+  void list_value(std::uint16_t value);
   void list_count_line();
   void list_page_header();
   void list_text(std::string_view text, bool newline);
@@ -54,6 +57,7 @@ class Listing {
 
  private:
   Assembler& as_;
+  std::uint16_t line_value_ = 0;
 };
 
 }  // namespace kora

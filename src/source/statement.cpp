@@ -51,29 +51,26 @@ void StatementParser::skip_spaces() {
 
 void StatementParser::scan_label() {
   Scanner& scan = as_.scan;
-  ExpressionEvaluator& expr = as_.expr;
-  const auto [kind, value, attr] = as_.symbols.scan_name_operand(NAME_DEFINING);
-  expr.expr_value = value;
-  expr.expr_attr = attr;
-  if (kind == NAME_NONE) return;
+  const ScannedName label = as_.symbols.scan_name_operand(NAME_DEFINING);
+  if (label.kind == NAME_NONE) return;
   label_symbol = as_.symbols.last_symbol;
   if (scan.current_char > ' ') {
     // Characters that cannot belong to a name: reported only as the line's first code.
     if (as_.diag.line_error_count == 0) as_.diag.report_error(ERR_INVALID_SYMBOL);
     while (scan.current_char > ' ') scan.next_char();
   }
-  if (kind == NAME_RESERVED) {
+  if (label.kind == NAME_RESERVED) {
     as_.diag.report_error(ERR_RESERVED_SYMBOL);
     return;
   }
-  if ((expr.expr_attr & ATTR_EXTERNAL) != 0) {
+  if ((label.attr & ATTR_EXTERNAL) != 0) {
     as_.diag.report_error(ERR_INVALID_USE_OF_SYMBOL);
     return;
   }
   line_has_label = true;
-  if (as_.pass.pass_one && (expr.expr_attr & ATTR_DEFINED) == 0) {
+  if (as_.pass.pass_one && (label.attr & ATTR_DEFINED) == 0) {
     label_symbol->value = as_.pass.location_counter;
-    label_symbol->flags = expr.expr_attr | as_.pass.section_attr;
+    label_symbol->flags = label.attr | as_.pass.section_attr;
   }
 }
 
@@ -101,41 +98,36 @@ void StatementParser::scan_operation() {
 }
 
 void StatementParser::process_statement() {
-  ExpressionEvaluator& expr = as_.expr;
   Listing& listing = as_.listing;
-  expr.expr_attr = ATTR_ABSOLUTE;
-  expr.expr_value = 0;
   listing.source_pending = true;
   listing.line_byte_count = 0;
+  std::optional<LabelValue> label_value;
   if (statement_format >= 1 && statement_format <= 8) {
     as_.encoder.encode_instruction();
   } else if (statement_format == FORMAT_DIRECTIVE) {
     list_kind = opcode;
-    process_directive();
+    label_value = process_directive();
   } else {
-    finish_no_operation();
+    label_value = finish_no_operation();
     if (statement_format == FORMAT_INVALID) as_.diag.report_error(ERR_INVALID_OPCODE);
   }
   if (listing.line_byte_count != 0) listing.list_line(listing.line_byte_count);
   if (as_.scan.current_char > ' ') as_.diag.report_error(ERR_TRAILING_OPERANDS);
-  if (line_has_label) apply_label_rule();
+  if (line_has_label) apply_label_rule(label_value);
   print_line_diagnostics();
 }
 
-void StatementParser::apply_label_rule() {
-  const ExpressionEvaluator& expr = as_.expr;
-  const bool value_from_directive = list_kind <= DIR_BES || list_kind == DIR_EVEN ||
-                                    list_kind == DIR_RTEXT || list_kind == LIST_KIND_VALUE;
+void StatementParser::apply_label_rule(const std::optional<LabelValue>& label_value) {
   if (as_.pass.pass_one) {
-    if (value_from_directive) {
+    if (label_value) {
       // Of two such definitions in pass 1 the later value stands.
-      label_symbol->value = expr.expr_value;
+      label_symbol->value = label_value->value;
       label_symbol->flags = static_cast<std::uint16_t>((label_symbol->flags & ~ATTR_ABSOLUTE) |
-                                                       (expr.expr_attr & ATTR_ABSOLUTE));
+                                                       (label_value->attr & ATTR_ABSOLUTE));
     }
     return;
   }
-  const std::uint16_t expected = value_from_directive ? expr.expr_value : line_start_location;
+  const std::uint16_t expected = label_value ? label_value->value : line_start_location;
   if ((label_symbol->flags & ATTR_FORWARD) == 0) {
     as_.diag.report_error(ERR_MULTIPLY_DEFINED);
   } else if (label_symbol->value != expected) {
@@ -162,37 +154,38 @@ void StatementParser::print_line_diagnostics() {
   }
 }
 
-void StatementParser::finish_no_operation() {
-  if (line_has_label) {
-    // Listed like an EQU whose value is the location; the label rule gives it that value.
-    list_kind = LIST_KIND_VALUE;
-    as_.expr.expr_value = as_.pass.location_counter;
-    as_.expr.expr_attr = as_.pass.section_attr;
-  } else {
-    list_kind = LIST_KIND_NOTHING;
-  }
+std::optional<LabelValue> StatementParser::finish_no_operation() {
   as_.scan.current_char = 0;
-  if (as_.pass.pass_two) as_.listing.list_line(0);
+  if (!line_has_label) {
+    list_kind = LIST_KIND_NOTHING;
+    as_.listing.list_now();
+    return std::nullopt;
+  }
+  // Listed like an EQU whose value is the location; the label rule gives it that value.
+  list_kind = LIST_KIND_VALUE;
+  const LabelValue here{as_.pass.location_counter, as_.pass.section_attr};
+  as_.listing.list_value(here.value);
+  return here;
 }
 
-void StatementParser::process_directive() {
+std::optional<LabelValue> StatementParser::process_directive() {
   LocationDirectives& loc = as_.locations;
   DataDirectives& data = as_.data;
   SymbolDirectives& sym = as_.symbol_directives;
   switch (opcode) {
-    case DIR_AORG: loc.directive_aorg(); break;
-    case DIR_DORG: loc.directive_dorg(); break;
-    case DIR_RORG: loc.directive_rorg(); break;
-    case DIR_BES: loc.directive_bes(); break;
+    case DIR_AORG: return loc.directive_aorg();
+    case DIR_DORG: return loc.directive_dorg();
+    case DIR_RORG: return loc.directive_rorg();
+    case DIR_BES: return loc.directive_bes();
     case DIR_BSS: loc.directive_bss(); break;
-    case DIR_EVEN: loc.directive_even(); break;
-    case DIR_RTEXT: data.directive_rtext(); break;
+    case DIR_EVEN: return loc.directive_even();
+    case DIR_RTEXT: return data.directive_rtext();
     case DIR_TEXT: data.directive_text(); break;
     case DIR_BYTE: data.directive_byte(false); break;
     case DIR_DATA: data.directive_data(false); break;
     case DIR_RBYTE: data.directive_byte(true); break;
     case DIR_RDATA: data.directive_data(true); break;
-    case DIR_EQU: sym.directive_equ(); break;
+    case DIR_EQU: return sym.directive_equ();
     case DIR_DEF: sym.directive_def(ATTR_DEF); break;
     case DIR_SDEF: sym.directive_def(ATTR_DEF | ATTR_SDEF); break;
     case DIR_REF: sym.directive_ref(); break;
@@ -206,6 +199,7 @@ void StatementParser::process_directive() {
     case DIR_PAGE: sym.directive_page(); break;
     default: break;
   }
+  return std::nullopt;
 }
 
 }  // namespace kora

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+
+#include "symbols/attributes.h"
 
 namespace kora {
 
@@ -20,8 +23,9 @@ class StatementParser {
 
   void assemble_pass();
   void process_statement();
-  void finish_no_operation();
-  void process_directive();
+  // Both return the value a label on the line takes, when it is not the line's start.
+  std::optional<LabelValue> finish_no_operation();
+  std::optional<LabelValue> process_directive();
 
   std::uint16_t list_kind = LIST_KIND_INSTRUCTION;
   bool line_has_label = false;
@@ -35,7 +39,7 @@ class StatementParser {
   void scan_label();
   void scan_operation();
   void skip_spaces();
-  void apply_label_rule();
+  void apply_label_rule(const std::optional<LabelValue>& label_value);
   void print_line_diagnostics();
 
   Assembler& as_;
