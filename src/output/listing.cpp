@@ -39,11 +39,17 @@ char* put_spaces(char* out, int count) {
 
 }  // namespace
 
+void Listing::start_statement(ListedAs listed) {
+  listed_as_ = listed;
+  source_pending = true;
+  line_byte_count = 0;
+}
+
 void Listing::list_line(int n) {
   const bool forced = n < 0;
   if (forced) source_pending = true;
   if (list_this_line || forced) {
-    const std::uint16_t kind = as_.stmt.list_kind;
+    const bool with_address = listed_as_ == ListedAs::Code || listed_as_ == ListedAs::Address;
     const bool numbers = as_.pass.list.list_opt_line_numbers;
     const SourceReader& reader = as_.reader;
     char buffer[32];
@@ -58,11 +64,11 @@ void Listing::list_line(int n) {
       }
     }
     *p++ = ' ';
-    p = (kind >= 12 && kind <= 23) || forced ? put_spaces(p, 4) : put_hex_word(p, list_address);
+    p = with_address && !forced ? put_hex_word(p, list_address) : put_spaces(p, 4);
     *p++ = ' ';
-    if (kind <= 5 || (kind >= 12 && kind <= 23)) {
+    if (listed_as_ != ListedAs::Code) {
       int area = numbers ? 9 : 12;
-      if (kind == 12) {
+      if (listed_as_ == ListedAs::Value) {
         p = put_hex_word(p, line_value_);
         area -= 4;
       }

@@ -14,6 +14,12 @@ namespace kora {
 
 class Assembler;
 
+// Whether and how a statement's line is listed: with its address and code bytes
+// (instructions, data), with its address alone (location directives), with a value in place
+// of the code bytes (EQU, a label alone), as text alone; or only when it carries a printable
+// diagnostic, then as text alone.
+enum class ListedAs : std::uint8_t { Code, Address, Value, Text, OnlyWithDiagnostics };
+
 class Listing {
  public:
   static constexpr int kPageLines = 60;
@@ -26,6 +32,8 @@ class Listing {
   void start_file();
   void reset_title_state();
 
+  // A new statement, listed as `listed`; no source line or code byte of it is printed yet.
+  void start_statement(ListedAs listed);
   // n of 0 or more: an ordinary line with the first n collected bytes; below 0: a forced
   // line, printed even while listing is off, without address and bytes.
   void list_line(int n);
@@ -57,6 +65,7 @@ class Listing {
 
  private:
   Assembler& as_;
+  ListedAs listed_as_ = ListedAs::Code;
   std::uint16_t line_value_ = 0;
 };
 

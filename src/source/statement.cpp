@@ -1,6 +1,7 @@
 #include "source/statement.h"
 
 #include "driver/assembler.h"
+#include "source/directives.h"
 
 namespace kora {
 
@@ -22,7 +23,7 @@ void StatementParser::assemble_pass() {
   Scanner& scan = as_.scan;
   SourceReader& reader = as_.reader;
   for (;;) {
-    list_kind = LIST_KIND_INSTRUCTION;
+    directive = nullptr;
     line_has_label = false;
     line_start_location = as_.pass.location_counter;
     as_.diag.line_error_count = 0;
@@ -94,20 +95,30 @@ void StatementParser::scan_operation() {
   key = key << (8 * (6 - count)) | kSixSpaces >> (8 * count);
   const MnemonicMatch match = lookup_packed_mnemonic(key);
   statement_format = match.statement_format;
-  if (match.statement_format != FORMAT_INVALID) opcode = match.opcode;
+  if (match.statement_format != FORMAT_INVALID) {
+    opcode = match.opcode;
+    return;
+  }
+  directive = find_directive(key);
+  if (directive != nullptr) statement_format = FORMAT_DIRECTIVE;
+}
+
+std::uint16_t StatementParser::dollar_location() const {
+  return directive != nullptr ? as_.pass.location_counter : line_start_location;
 }
 
 void StatementParser::process_statement() {
   Listing& listing = as_.listing;
-  listing.source_pending = true;
-  listing.line_byte_count = 0;
   std::optional<LabelValue> label_value;
   if (statement_format >= 1 && statement_format <= 8) {
+    listing.start_statement(ListedAs::Code);
     as_.encoder.encode_instruction();
   } else if (statement_format == FORMAT_DIRECTIVE) {
-    list_kind = opcode;
-    label_value = process_directive();
+    listing.start_statement(directive->listed);
+    label_value = directive->run(as_);
   } else {
+    // Listed like an EQU whose value is the location when the line has a label.
+    listing.start_statement(line_has_label ? ListedAs::Value : ListedAs::Text);
     label_value = finish_no_operation();
     if (statement_format == FORMAT_INVALID) as_.diag.report_error(ERR_INVALID_OPCODE);
   }
@@ -146,8 +157,9 @@ void StatementParser::print_line_diagnostics() {
   if (printable) {
     Listing& listing = as_.listing;
     if (!as_.options.opt_listing || !listing.list_this_line) listing.list_line(-1);
-    // TITL, LIST, UNL and PAGE do not list themselves.
-    if (list_kind >= DIR_TITL && list_kind <= DIR_PAGE) listing.list_line(0);
+    if (directive != nullptr && directive->listed == ListedAs::OnlyWithDiagnostics) {
+      listing.list_line(0);
+    }
   }
   for (int i = 0; i < diag.line_error_count; ++i) {
     diag.print_error_line(diag.line_errors[static_cast<std::size_t>(i)]);
@@ -157,49 +169,13 @@ void StatementParser::print_line_diagnostics() {
 std::optional<LabelValue> StatementParser::finish_no_operation() {
   as_.scan.current_char = 0;
   if (!line_has_label) {
-    list_kind = LIST_KIND_NOTHING;
     as_.listing.list_now();
     return std::nullopt;
   }
-  // Listed like an EQU whose value is the location; the label rule gives it that value.
-  list_kind = LIST_KIND_VALUE;
+  // The label rule gives the label the location, which the line shows as its value.
   const LabelValue here{as_.pass.location_counter, as_.pass.section_attr};
   as_.listing.list_value(here.value);
   return here;
-}
-
-std::optional<LabelValue> StatementParser::process_directive() {
-  LocationDirectives& loc = as_.locations;
-  DataDirectives& data = as_.data;
-  SymbolDirectives& sym = as_.symbol_directives;
-  switch (opcode) {
-    case DIR_AORG: return loc.directive_aorg();
-    case DIR_DORG: return loc.directive_dorg();
-    case DIR_RORG: return loc.directive_rorg();
-    case DIR_BES: return loc.directive_bes();
-    case DIR_BSS: loc.directive_bss(); break;
-    case DIR_EVEN: return loc.directive_even();
-    case DIR_RTEXT: return data.directive_rtext();
-    case DIR_TEXT: data.directive_text(); break;
-    case DIR_BYTE: data.directive_byte(false); break;
-    case DIR_DATA: data.directive_data(false); break;
-    case DIR_RBYTE: data.directive_byte(true); break;
-    case DIR_RDATA: data.directive_data(true); break;
-    case DIR_EQU: return sym.directive_equ();
-    case DIR_DEF: sym.directive_def(ATTR_DEF); break;
-    case DIR_SDEF: sym.directive_def(ATTR_DEF | ATTR_SDEF); break;
-    case DIR_REF: sym.directive_ref(); break;
-    case DIR_END: as_.reader.directive_end(); break;
-    case DIR_COPY: as_.reader.directive_copy(); break;
-    case DIR_IDT: sym.directive_idt(); break;
-    case DIR_OPTION: sym.directive_option(); break;
-    case DIR_TITL: sym.directive_titl(); break;
-    case DIR_LIST: sym.directive_list(); break;
-    case DIR_UNL: sym.directive_unl(); break;
-    case DIR_PAGE: sym.directive_page(); break;
-    default: break;
-  }
-  return std::nullopt;
 }
 
 }  // namespace kora

@@ -188,11 +188,7 @@ ScannedName SymbolTable::scan_name_operand(int kind) {
     switch (name[0]) {
       case 'A': return {NAME_RESERVED, 0, REGISTER_ATTR};
       case 'B': return {NAME_RESERVED, 1, REGISTER_ATTR};
-      case '$':
-        return {
-            NAME_RESERVED,
-            as_.stmt.list_kind == 255 ? as_.stmt.line_start_location : as_.pass.location_counter,
-            as_.pass.section_attr};
+      case '$': return {NAME_RESERVED, as_.stmt.dollar_location(), as_.pass.section_attr};
       default: break;
     }
   } else if (name[0] == 'R' || name[0] == 'P') {

@@ -41,7 +41,7 @@ class Harness : public AssemblerHarness {
     std::string rest;  // the line from the character the scan stopped on
   };
 
-  // Scans a name in the label field or a machine instruction (list kind 255) of the
+  // Scans a name in the label field or a machine instruction (no directive) of the
   // relocatable section, at the line start >014E.
   Scan scan(const std::string& text, bool pass_two, int kind = NAME_NONE) {
     as.pass.pass_one = !pass_two;
@@ -49,7 +49,7 @@ class Harness : public AssemblerHarness {
     as.pass.section_attr = ATTR_DEFINED;
     as.pass.location_counter = 0x0150;
     as.stmt.line_start_location = 0x014E;
-    as.stmt.list_kind = LIST_KIND_INSTRUCTION;
+    as.stmt.directive = nullptr;
     as.diag.line_error_count = 0;
     load_line(text);
     Scan s;
