@@ -82,13 +82,13 @@ void DataDirectives::directive_text() {
   std::uint16_t c = scan.take_string_char();
   for (int i = 1; i < n; ++i) {
     suppress_after_first_line(truncate);
-    as_.object.emit_byte(c);
+    as_.emitter.emit_byte(c);
     if (c == '\'') scan.take_string_char();
     c = scan.take_string_char();
   }
   if (n >= 1) {
     // The last character carries bit 7 when the operand began with a minus.
-    as_.object.emit_byte(negative ? c | 0x80 : c);
+    as_.emitter.emit_byte(negative ? c | 0x80 : c);
   } else {
     listing.list_now();
   }
@@ -117,7 +117,7 @@ LabelValue DataDirectives::directive_rtext() {
       listing.list_this_line = saved;
       listing.line_byte_count = 0;
     }
-    as_.object.emit_byte(take_backwards());
+    as_.emitter.emit_byte(take_backwards());
   }
   listing.list_this_line = saved;
   if (truncate) listing.source_pending = true;
@@ -126,7 +126,7 @@ LabelValue DataDirectives::directive_rtext() {
     return {as_.pass.location_counter, as_.pass.section_attr};
   }
   const std::uint8_t first = take_backwards();
-  as_.object.emit_byte(negative ? first | 0x80 : first);
+  as_.emitter.emit_byte(negative ? first | 0x80 : first);
   return {static_cast<std::uint16_t>(as_.pass.location_counter - 1), as_.pass.section_attr};
 }
 
@@ -147,7 +147,7 @@ void DataDirectives::directive_byte(bool exchange) {
     }
     suppress_after_first_line(truncate);
     if (exchange) value = static_cast<std::uint16_t>(((value & 0x0F) << 4) | (value >> 4));
-    as_.object.emit_byte(value);
+    as_.emitter.emit_byte(value);
   } while (next_operand());
   listing.list_this_line = saved;
   drop_unprinted_bytes(truncate);
@@ -170,7 +170,7 @@ void DataDirectives::directive_data(bool exchange) {
       }
       value = static_cast<std::uint16_t>((value << 8) | (value >> 8));
     }
-    as_.object.emit_word(value, expr.expr_attr);
+    as_.emitter.emit_word(value, expr.expr_attr, expr.ref_index);
   } while (next_operand());
   listing.list_this_line = saved;
   drop_unprinted_bytes(truncate);

@@ -21,18 +21,12 @@ class LocationDirectives {
   LabelValue directive_bes();
   LabelValue directive_even();
 
-  // Pass 1 has met an origin or reservation directive in this file.
-  bool origin_seen = false;
-
  private:
   void update_high_water();
-  void note_origin();
   // The operand's value when it is known (defined and not forward); otherwise code 11
   // and the fallback.
   std::uint16_t known_operand(std::uint16_t fallback);
   std::uint16_t not_forward_operand();
-  // A load-address field for the current section, in pass 2.
-  void write_load_address(std::uint16_t address);
   // The location counter in the current section.
   LabelValue here() const;
 

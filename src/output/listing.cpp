@@ -139,9 +139,10 @@ void Listing::list_text(std::string_view text, bool newline) {
   if (newline) sink.put('\n');
 }
 
-void Listing::collect_bytes(std::uint8_t first, std::uint8_t second, bool pair) {
+void Listing::collect_bytes(std::uint16_t address, std::uint8_t first, std::uint8_t second,
+                            bool pair) {
   if (line_byte_count >= list_bytes_per_line) list_line(line_byte_count);
-  if (line_byte_count == 0) list_address = as_.pass.location_counter;
+  if (line_byte_count == 0) list_address = address;
   line_bytes[static_cast<std::size_t>(++line_byte_count)] = first;
   if (pair && line_byte_count < 5) line_bytes[static_cast<std::size_t>(++line_byte_count)] = second;
 }

@@ -44,9 +44,8 @@ class Listing {
   void list_count_line();
   void list_page_header();
   void list_text(std::string_view text, bool newline);
-  // Collects the bytes of one emitted byte or word at the current location, printing a
-  // full line first.
-  void collect_bytes(std::uint8_t first, std::uint8_t second, bool pair);
+  // Collects the bytes of one byte or word emitted at address, printing a full line first.
+  void collect_bytes(std::uint16_t address, std::uint8_t first, std::uint8_t second, bool pair);
   void set_page_title(std::string_view title);
 
   std::unique_ptr<OutputStream> listing_file;

@@ -12,7 +12,7 @@ void StatementParser::start_pass() {
   pass.absolute_high_water = 0;
   pass.location_counter = 0;
   pass.section_attr = ATTR_DEFINED;
-  as_.object.object_active = o.opt_object;
+  as_.emitter.start_pass();
   pass.list = ListOptions{o.opt_byte, o.opt_data,        o.opt_reduced_xref, o.opt_text,
                           o.opt_xref, o.opt_no_warnings, o.opt_line_numbers};
   as_.reader.start_pass();
