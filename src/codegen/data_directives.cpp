@@ -104,7 +104,7 @@ LabelValue DataDirectives::directive_rtext() {
   const bool negative = scan_string_sign();
   const int n = scan_quoted_string();
   // Only the last listing line (the string's first four characters) is printed.
-  if (truncate && n > listing.list_bytes_per_line) listing.list_this_line = false;
+  if (truncate && n > Listing::kBytesPerLine) listing.list_this_line = false;
   std::size_t position = string_end;
   auto take_backwards = [&]() {
     const auto c = static_cast<std::uint8_t>(line[position]);
@@ -113,7 +113,7 @@ LabelValue DataDirectives::directive_rtext() {
     return c;
   };
   for (int remaining = n; remaining >= 2; --remaining) {
-    if (truncate && remaining == listing.list_bytes_per_line) {
+    if (truncate && remaining == Listing::kBytesPerLine) {
       listing.list_this_line = saved;
       listing.line_byte_count = 0;
     }

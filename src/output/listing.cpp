@@ -17,12 +17,6 @@ void Listing::start_file() {
   list_this_line = false;
   page_number = 1;
   page_title.assign(kTitleWidth, ' ');
-  reset_title_state();
-}
-
-void Listing::reset_title_state() {
-  header_title = "VORTAN8 Assembler PC 4.0";
-  list_bytes_per_line = 4;
 }
 
 void Listing::set_page_title(std::string_view title) {
@@ -74,7 +68,7 @@ void Listing::list_line(int n) {
       }
       p = put_spaces(p, area);
     } else {
-      for (int i = 1; i <= 4; ++i) {
+      for (int i = 1; i <= kBytesPerLine; ++i) {
         p = i <= n ? put_hex_byte(p, line_bytes[static_cast<std::size_t>(i)]) : put_spaces(p, 2);
         if (!numbers) *p++ = ' ';
       }
@@ -122,7 +116,8 @@ void Listing::list_page_header() {
   if (page_number != 1) file.put('\f');
   file.write(as_.file.program_id);
   file.write("    ");
-  file.write(header_title);
+  file.write("VORTAN8 Assembler ");
+  file.write(Assembler::kVersion);
   file.write("               ");
   file.write(as_.file.date_time_text);
   file.write(page_title);
@@ -141,7 +136,7 @@ void Listing::list_text(std::string_view text, bool newline) {
 
 void Listing::collect_bytes(std::uint16_t address, std::uint8_t first, std::uint8_t second,
                             bool pair) {
-  if (line_byte_count >= list_bytes_per_line) list_line(line_byte_count);
+  if (line_byte_count >= kBytesPerLine) list_line(line_byte_count);
   if (line_byte_count == 0) list_address = address;
   line_bytes[static_cast<std::size_t>(++line_byte_count)] = first;
   if (pair && line_byte_count < 5) line_bytes[static_cast<std::size_t>(++line_byte_count)] = second;

@@ -24,13 +24,14 @@ class Listing {
  public:
   static constexpr int kPageLines = 60;
   static constexpr std::size_t kTitleWidth = 60;
+  // Code bytes a listing line shows.
+  static constexpr int kBytesPerLine = 4;
 
   explicit Listing(Assembler& as) : as_(as) {}
 
   void open(std::unique_ptr<OutputStream> file) { listing_file = std::move(file); }
   void close();
   void start_file();
-  void reset_title_state();
 
   // A new statement, listed as `listed`; no source line or code byte of it is printed yet.
   void start_statement(ListedAs listed);
@@ -56,11 +57,9 @@ class Listing {
   std::array<std::uint8_t, 6> line_bytes{};
   int line_byte_count = 0;
   std::uint16_t list_address = 0;
-  int list_bytes_per_line = 4;
   std::uint64_t page_line = 0;
   std::uint32_t page_number = 1;
   std::string page_title;
-  std::string header_title;
 
  private:
   Assembler& as_;
