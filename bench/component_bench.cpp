@@ -30,9 +30,9 @@ class Bench {
     as.symbols.init_symbol_chars();
     as.pass.pass_one = true;
     for (long k = 0; k < labels; ++k) {
-      as.symbols.symbol_root = as.symbols.lookup_symbol(padded(label_name(k)).c_str());
-      as.symbols.last_symbol->value = static_cast<std::uint16_t>(k);
-      as.symbols.last_symbol->flags = kora::ATTR_DEFINED;
+      kora::SymbolNode* node = as.symbols.lookup_symbol(padded(label_name(k)).c_str());
+      node->value = static_cast<std::uint16_t>(k);
+      node->flags = kora::ATTR_DEFINED;
     }
   }
 

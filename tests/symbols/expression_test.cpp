@@ -224,8 +224,7 @@ class Harness : public AssemblerHarness {
     for (const SymbolState& s : kSymbols) {
       std::string name = s.name;
       name.resize(8, ' ');
-      as.symbols.symbol_root = as.symbols.lookup_symbol(name.c_str());
-      SymbolNode* node = as.symbols.last_symbol;
+      SymbolNode* node = as.symbols.lookup_symbol(name.c_str());
       node->value = pass_two ? s.value2 : s.value1;
       node->flags = pass_two ? s.flags2 : s.flags1;
     }
