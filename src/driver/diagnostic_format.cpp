@@ -1,6 +1,7 @@
 #include "driver/diagnostic_format.h"
 
 namespace kora {
+namespace {
 
 std::string_view severity_name(Severity severity) {
   switch (severity) {
@@ -10,6 +11,8 @@ std::string_view severity_name(Severity severity) {
   }
   return "error";
 }
+
+}  // namespace
 
 std::string gnu_diagnostic_line(std::string_view file, std::uint32_t line, Severity severity,
                                 std::string_view message) {

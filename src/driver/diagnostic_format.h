@@ -12,9 +12,6 @@ namespace kora {
 // run. Counted from 1, so that a table row left empty has no severity.
 enum class Severity : std::uint8_t { Warning = 1, Error, Fatal };
 
-// "warning", "error" or "fatal error".
-std::string_view severity_name(Severity severity);
-
 // "FILE:LINE: severity: message" and a line end; without ":LINE" when line is 0 (no line
 // is concerned).
 std::string gnu_diagnostic_line(std::string_view file, std::uint32_t line, Severity severity,
