@@ -30,9 +30,9 @@ class Bench {
     as.symbols.init_symbol_chars();
     as.pass.pass_one = true;
     for (long k = 0; k < labels; ++k) {
-      as.symbols.symbol_root = as.symbols.lookup_symbol(padded(label_name(k)).c_str());
-      as.symbols.last_symbol->value = static_cast<std::uint16_t>(k);
-      as.symbols.last_symbol->flags = kora::ATTR_DEFINED;
+      kora::SymbolNode* node = as.symbols.lookup_symbol(padded(label_name(k)).c_str());
+      node->value = static_cast<std::uint16_t>(k);
+      node->flags = kora::ATTR_DEFINED;
     }
   }
 
@@ -125,13 +125,12 @@ void BM_RecordWriter(benchmark::State& state) {
   bench.as.pass.pass_one = false;
   bench.as.pass.pass_two = true;
   bench.as.object.open(std::make_unique<DiscardingStream>());
-  bench.as.object.object_active = true;
   constexpr int kBytes = 1000;
   for (auto _ : state) {
     for (int i = 0; i < kBytes; i += 4) {
-      bench.as.object.emit_byte(static_cast<std::uint16_t>(i));
-      bench.as.object.emit_byte(0x12);
-      bench.as.object.emit_word(static_cast<std::uint16_t>(i * 3), kora::ATTR_DEFINED);
+      bench.as.emitter.emit_byte(static_cast<std::uint16_t>(i));
+      bench.as.emitter.emit_byte(0x12);
+      bench.as.emitter.emit_word(static_cast<std::uint16_t>(i * 3), kora::ATTR_DEFINED, 0);
       bench.as.listing.line_byte_count = 0;
     }
   }

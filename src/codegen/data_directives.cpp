@@ -82,13 +82,13 @@ void DataDirectives::directive_text() {
   std::uint16_t c = scan.take_string_char();
   for (int i = 1; i < n; ++i) {
     suppress_after_first_line(truncate);
-    as_.object.emit_byte(c);
+    as_.emitter.emit_byte(c);
     if (c == '\'') scan.take_string_char();
     c = scan.take_string_char();
   }
   if (n >= 1) {
     // The last character carries bit 7 when the operand began with a minus.
-    as_.object.emit_byte(negative ? c | 0x80 : c);
+    as_.emitter.emit_byte(negative ? c | 0x80 : c);
   } else {
     listing.list_now();
   }
@@ -96,7 +96,7 @@ void DataDirectives::directive_text() {
   drop_unprinted_bytes(truncate);
 }
 
-void DataDirectives::directive_rtext() {
+LabelValue DataDirectives::directive_rtext() {
   Listing& listing = as_.listing;
   const std::string_view line = as_.scan.source_line;
   const bool truncate = as_.pass.list.list_opt_text;
@@ -104,7 +104,7 @@ void DataDirectives::directive_rtext() {
   const bool negative = scan_string_sign();
   const int n = scan_quoted_string();
   // Only the last listing line (the string's first four characters) is printed.
-  if (truncate && n > listing.list_bytes_per_line) listing.list_this_line = false;
+  if (truncate && n > Listing::kBytesPerLine) listing.list_this_line = false;
   std::size_t position = string_end;
   auto take_backwards = [&]() {
     const auto c = static_cast<std::uint8_t>(line[position]);
@@ -113,23 +113,21 @@ void DataDirectives::directive_rtext() {
     return c;
   };
   for (int remaining = n; remaining >= 2; --remaining) {
-    if (truncate && remaining == listing.list_bytes_per_line) {
+    if (truncate && remaining == Listing::kBytesPerLine) {
       listing.list_this_line = saved;
       listing.line_byte_count = 0;
     }
-    as_.object.emit_byte(take_backwards());
+    as_.emitter.emit_byte(take_backwards());
   }
   listing.list_this_line = saved;
   if (truncate) listing.source_pending = true;
-  if (n >= 1) {
-    const std::uint8_t first = take_backwards();
-    as_.object.emit_byte(negative ? first | 0x80 : first);
-    as_.expr.expr_value = static_cast<std::uint16_t>(as_.pass.location_counter - 1);
-  } else {
-    as_.expr.expr_value = as_.pass.location_counter;
+  if (n < 1) {
     listing.list_now();
+    return {as_.pass.location_counter, as_.pass.section_attr};
   }
-  as_.expr.expr_attr = as_.pass.section_attr;
+  const std::uint8_t first = take_backwards();
+  as_.emitter.emit_byte(negative ? first | 0x80 : first);
+  return {static_cast<std::uint16_t>(as_.pass.location_counter - 1), as_.pass.section_attr};
 }
 
 void DataDirectives::directive_byte(bool exchange) {
@@ -149,7 +147,7 @@ void DataDirectives::directive_byte(bool exchange) {
     }
     suppress_after_first_line(truncate);
     if (exchange) value = static_cast<std::uint16_t>(((value & 0x0F) << 4) | (value >> 4));
-    as_.object.emit_byte(value);
+    as_.emitter.emit_byte(value);
   } while (next_operand());
   listing.list_this_line = saved;
   drop_unprinted_bytes(truncate);
@@ -172,7 +170,7 @@ void DataDirectives::directive_data(bool exchange) {
       }
       value = static_cast<std::uint16_t>((value << 8) | (value >> 8));
     }
-    as_.object.emit_word(value, expr.expr_attr);
+    as_.emitter.emit_word(value, expr.expr_attr, expr.ref_index);
   } while (next_operand());
   listing.list_this_line = saved;
   drop_unprinted_bytes(truncate);

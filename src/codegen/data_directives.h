@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "symbols/attributes.h"
+
 namespace kora {
 
 class Assembler;
@@ -14,7 +16,9 @@ class DataDirectives {
   explicit DataDirectives(Assembler& as) : as_(as) {}
 
   void directive_text();
-  void directive_rtext();
+  // The value a label on the line takes: the address of the string's last byte, the byte
+  // emitted last but one.
+  LabelValue directive_rtext();
   void directive_byte(bool exchange);
   void directive_data(bool exchange);
 

@@ -10,7 +10,7 @@ bool has(std::uint16_t mode, std::uint16_t bit) { return (mode & bit) != 0; }
 
 }  // namespace
 
-void Encoder::emit(std::uint16_t byte) { as_.object.emit_byte(byte); }
+void Encoder::emit(std::uint16_t byte) { as_.emitter.emit_byte(byte); }
 
 void Encoder::encode_instruction() {
   operand_mode = 0;
@@ -40,7 +40,7 @@ void Encoder::mark_register_form() {
   operand_mode |= MODE_REGISTER_FORM;
 }
 
-void Encoder::fail_operand(std::uint16_t code) {
+void Encoder::fail_operand(DiagnosticCode code) {
   as_.diag.report_error(code);
   operand_mode |= MODE_FAILED;
   as_.expr.expr_value = 0;
@@ -138,7 +138,7 @@ void Encoder::emit_instruction(const EncodedOperand& first, const EncodedOperand
     if (kind == OPERAND_TARGET) {
       emit_displacement();
     } else if (operand_bytes(kind) == 2) {
-      as_.object.emit_word(operand.value, operand.attr);
+      as_.emitter.emit_word(operand.value, operand.attr, as_.expr.ref_index);
     } else if (operand_bytes(kind) == 1) {
       emit(operand.value);
     }

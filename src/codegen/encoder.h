@@ -7,6 +7,7 @@
 
 #include "codegen/form_cache.h"
 #include "codegen/operand_modes.h"
+#include "driver/diagnostic_codes.h"
 
 namespace kora {
 
@@ -38,7 +39,7 @@ class Encoder {
   bool indexed_by_b = false;
 
  private:
-  void fail_operand(std::uint16_t code);
+  void fail_operand(DiagnosticCode code);
   bool is_stack_status_operand() const;
   // The operand just classified: operand_mode with the evaluator's value and attributes.
   EncodedOperand classified() const;

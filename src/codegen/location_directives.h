@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "symbols/attributes.h"
+
 namespace kora {
 
 class Assembler;
@@ -11,26 +13,22 @@ class LocationDirectives {
  public:
   explicit LocationDirectives(Assembler& as) : as_(as) {}
 
-  void directive_aorg();
-  void directive_dorg();
-  void directive_rorg();
+  // Each but BSS returns the value a label on its line takes: the location it leads to.
+  LabelValue directive_aorg();
+  LabelValue directive_dorg();
+  LabelValue directive_rorg();
   void directive_bss();
-  void directive_bes();
-  void directive_even();
-
-  // Pass 1 has met an origin or reservation directive in this file.
-  bool origin_seen = false;
+  LabelValue directive_bes();
+  LabelValue directive_even();
 
  private:
   void update_high_water();
-  void note_origin();
   // The operand's value when it is known (defined and not forward); otherwise code 11
   // and the fallback.
   std::uint16_t known_operand(std::uint16_t fallback);
   std::uint16_t not_forward_operand();
-  // A load-address field for the current section, in pass 2.
-  void write_load_address(std::uint16_t address);
-  void leave_label_value();
+  // The location counter in the current section.
+  LabelValue here() const;
 
   Assembler& as_;
 };

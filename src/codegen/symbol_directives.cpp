@@ -4,33 +4,32 @@
 
 namespace kora {
 
-void SymbolDirectives::directive_equ() {
+LabelValue SymbolDirectives::directive_equ() {
   ExpressionEvaluator& expr = as_.expr;
   expr.evaluate_operand();
-  if ((expr.expr_attr & ATTR_FORWARD) != 0) {
+  LabelValue label{expr.expr_value, expr.expr_attr};
+  if ((label.attr & ATTR_FORWARD) != 0) {
     as_.diag.report_error(ERR_INVALID_EXPRESSION);
-    expr.expr_value = 0;
+    label.value = 0;
   }
-  as_.listing.list_now();
+  as_.listing.list_value(label.value);
+  return label;
 }
 
 void SymbolDirectives::directive_def(std::uint16_t flag_bits) {
-  ExpressionEvaluator& expr = as_.expr;
   SymbolTable& symbols = as_.symbols;
   do {
-    const auto [kind, value, attr] = symbols.scan_name_operand(NAME_NONE);
-    expr.expr_value = value;
-    expr.expr_attr = attr;
+    const ScannedName name = symbols.scan_name_operand(NAME_NONE);
     // A name that cannot be scanned stops the list, and the line is not listed.
-    if (kind == NAME_NONE) return;
-    const bool external = (expr.expr_attr & ATTR_EXTERNAL) != 0;
+    if (name.kind == NAME_NONE) return;
+    const bool external = (name.attr & ATTR_EXTERNAL) != 0;
     if (as_.pass.pass_one) {
-      if (kind == NAME_SYMBOL && !external) symbols.last_symbol->flags |= flag_bits;
-    } else if (kind == NAME_RESERVED) {
+      if (name.kind == NAME_SYMBOL && !external) symbols.last_symbol->flags |= flag_bits;
+    } else if (name.kind == NAME_RESERVED) {
       as_.diag.report_error(ERR_RESERVED_SYMBOL);
     } else if (external) {
       as_.diag.report_error(ERR_REF_AND_DEF);
-    } else if ((expr.expr_attr & ATTR_DEFINED) == 0) {
+    } else if ((name.attr & ATTR_DEFINED) == 0) {
       as_.diag.report_error(ERR_UNDEFINED_SYMBOL);
     }
   } while (as_.data.next_operand());
@@ -38,19 +37,16 @@ void SymbolDirectives::directive_def(std::uint16_t flag_bits) {
 }
 
 void SymbolDirectives::directive_ref() {
-  ExpressionEvaluator& expr = as_.expr;
   SymbolTable& symbols = as_.symbols;
   do {
-    const auto [kind, value, attr] = symbols.scan_name_operand(NAME_DEFINING);
-    expr.expr_value = value;
-    expr.expr_attr = attr;
-    if (kind == NAME_NONE) return;
-    const bool declared_def = (expr.expr_attr & ATTR_DEF) != 0;
+    const ScannedName name = symbols.scan_name_operand(NAME_DEFINING);
+    if (name.kind == NAME_NONE) return;
+    const bool declared_def = (name.attr & ATTR_DEF) != 0;
     if (as_.pass.pass_one) {
-      if (kind == NAME_SYMBOL && !declared_def) {
+      if (name.kind == NAME_SYMBOL && !declared_def) {
         symbols.last_symbol->flags |= ATTR_EXTERNAL | ATTR_DEFINED;
       }
-    } else if (kind == NAME_RESERVED) {
+    } else if (name.kind == NAME_RESERVED) {
       as_.diag.report_error(ERR_RESERVED_SYMBOL);
     } else if (declared_def) {
       as_.diag.report_error(ERR_REF_AND_DEF);

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "symbols/attributes.h"
+
 namespace kora {
 
 class Assembler;
@@ -11,7 +13,8 @@ class SymbolDirectives {
  public:
   explicit SymbolDirectives(Assembler& as) : as_(as) {}
 
-  void directive_equ();
+  // The value a label on the line takes: the operand's, or 0 when it is forward.
+  LabelValue directive_equ();
   void directive_def(std::uint16_t flag_bits);
   void directive_ref();
   void directive_idt();

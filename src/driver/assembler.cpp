@@ -17,6 +17,7 @@ Assembler::Assembler(Platform& platform_)
       locations(*this),
       data(*this),
       symbol_directives(*this),
+      emitter(*this),
       object(*this),
       listing(*this),
       xref(*this) {}
@@ -79,8 +80,7 @@ void Assembler::reset_file_state() {
   listing.start_file();
   file.program_id = "NO$IDT  ";
   file.idt_seen = false;
-  locations.origin_seen = false;
-  object.start_file();
+  emitter.start_file();
 }
 
 bool Assembler::split_base_name(const std::string& argument) {
@@ -135,7 +135,7 @@ void Assembler::run_pass_one() {
 void Assembler::run_pass_two() {
   pass.pass_one = false;
   pass.pass_two = true;
-  object.obj_begin_pass_two();
+  emitter.begin_pass_two();
   listing.list_this_line = options.opt_listing;
   reader.rewind_source();
   listing.page_line = 99;

@@ -16,6 +16,7 @@
 #include "driver/options.h"
 #include "driver/platform.h"
 #include "output/cross_reference.h"
+#include "output/emitter.h"
 #include "output/listing.h"
 #include "output/object_writer.h"
 #include "source/mnemonics.h"
@@ -93,6 +94,7 @@ class Assembler {
   LocationDirectives locations;
   DataDirectives data;
   SymbolDirectives symbol_directives;
+  Emitter emitter;
   ObjectWriter object;
   Listing listing;
   CrossReference xref;

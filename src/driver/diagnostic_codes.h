@@ -1,7 +1,12 @@
-// The numbered diagnostics: 0 to 3 warnings, 4 to 23 errors, 24 to 28 fatal.
+// The numbered diagnostics: one table gives every code its severity and its message text.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
+
+#include "driver/diagnostic_format.h"
 
 namespace kora {
 
@@ -35,9 +40,64 @@ enum DiagnosticCode : std::uint16_t {
   ERR_COPY_OPEN = 26,
   ERR_OBJECT_WRITE = 27,
   ERR_LIST_WRITE = 28,
+  DIAGNOSTIC_CODE_COUNT
 };
 
-inline constexpr std::uint16_t LAST_WARNING_CODE = ERR_INVALID_BRANCH;
-inline constexpr std::uint16_t FIRST_FATAL_CODE = ERR_TOO_MANY_SYMBOLS;
+struct Diagnostic {
+  DiagnosticCode code;
+  Severity severity;
+  std::string_view message;  // without a line end
+};
+
+// Codes 3, 5 and 22 are never reported; they keep their places, since the numbers of the
+// others are known to users.
+inline constexpr std::array<Diagnostic, DIAGNOSTIC_CODE_COUNT> diagnostic_table{{
+    {ERR_VALUE_TRUNCATED, Severity::Warning, "Value truncated"},
+    {ERR_SYMBOL_TRUNCATED, Severity::Warning, "Symbol truncated"},
+    {ERR_TRAILING_OPERANDS, Severity::Warning, "Trailing operand(s)"},
+    {ERR_INVALID_BRANCH, Severity::Warning, "Invalid branch"},
+    {ERR_OVERLAPPING_CODE, Severity::Error, "Overlaping code"},
+    {ERR_INVALID_ADDRESS, Severity::Error, "Invalid address"},
+    {ERR_INVALID_OPCODE, Severity::Error, "Invalid opcode"},
+    {ERR_UNDEFINED_SYMBOL, Severity::Error, "Undefined symbol"},
+    {ERR_MULTIPLY_DEFINED, Severity::Error, "Multiply defined symbol"},
+    {ERR_INVALID_SYMBOL, Severity::Error, "Invalid symbol"},
+    {ERR_INVALID_CONSTANT, Severity::Error, "Invalid constant"},
+    {ERR_INVALID_EXPRESSION, Severity::Error, "Invalid expression"},
+    {ERR_MISSING_OPERAND, Severity::Error, "Missing operand"},
+    {ERR_INVALID_OPERANDS, Severity::Error, "Invalid operand(s)"},
+    {ERR_INVALID_USE_OF_SYMBOL, Severity::Error, "Invalid use of symbol"},
+    {ERR_RESERVED_SYMBOL, Severity::Error, "Reserved symbol"},
+    {ERR_INVALID_REGISTER, Severity::Error, "Invalid register value"},
+    {ERR_DIVIDE_BY_ZERO, Severity::Error, "Divide by 0"},
+    {ERR_MISSING_PAREN, Severity::Error, "Missing )"},
+    {ERR_SYNTAX, Severity::Error, "Syntax error"},
+    {ERR_DISPLACEMENT_TOO_BIG, Severity::Error, "Displacement too big"},
+    {ERR_REF_AND_DEF, Severity::Error, "Symbol used in both REF and DEF"},
+    {ERR_OPERAND_RANGE, Severity::Error, "Operand exceeds range"},
+    {ERR_PASS_CONFLICT, Severity::Error, "Pass1/Pass2 conflict"},
+    {ERR_TOO_MANY_SYMBOLS, Severity::Fatal, "Too many symbols"},
+    {ERR_NESTED_COPY, Severity::Fatal, "Nested copy files"},
+    {ERR_COPY_OPEN, Severity::Fatal, "Error in opening copy file"},
+    {ERR_OBJECT_WRITE, Severity::Fatal, "Error writing to object file"},
+    {ERR_LIST_WRITE, Severity::Fatal, "Error writing to list file"},
+}};
+
+// A code added without its row, or a row out of its code's place, leaves a row without its
+// code, its severity or its message.
+static_assert(
+    [] {
+      for (std::size_t i = 0; i < diagnostic_table.size(); ++i) {
+        const Diagnostic& row = diagnostic_table[i];
+        const bool has_severity = row.severity == Severity::Warning ||
+                                  row.severity == Severity::Error ||
+                                  row.severity == Severity::Fatal;
+        if (row.code != i || !has_severity || row.message.empty()) return false;
+      }
+      return true;
+    }(),
+    "every diagnostic code needs its row in diagnostic_table, in code order");
+
+constexpr const Diagnostic& diagnostic(DiagnosticCode code) { return diagnostic_table[code]; }
 
 }  // namespace kora

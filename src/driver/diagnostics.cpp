@@ -3,48 +3,10 @@
 #include "driver/assembler.h"
 
 namespace kora {
-namespace {
 
-constexpr const char* error_messages[] = {
-    "Value truncated",
-    "Symbol truncated",
-    "Trailing operand(s)",
-    "Invalid branch",
-    "Overlaping code",
-    "Invalid address",
-    "Invalid opcode",
-    "Undefined symbol",
-    "Multiply defined symbol",
-    "Invalid symbol",
-    "Invalid constant",
-    "Invalid expression",
-    "Missing operand",
-    "Invalid operand(s)",
-    "Invalid use of symbol",
-    "Reserved symbol",
-    "Invalid register value",
-    "Divide by 0",
-    "Missing )",
-    "Syntax error",
-    "Displacement too big",
-    "Symbol used in both REF and DEF",
-    "Operand exceeds range",
-    "Pass1/Pass2 conflict",
-    "Too many symbols",
-    "Nested copy files",
-    "Error in opening copy file",
-    "Error writing to object file",
-    "Error writing to list file",
-};
-
-}  // namespace
-
-const char* Diagnostics::message(std::uint16_t code) {
-  return code < std::size(error_messages) ? error_messages[code] : "";
-}
-
-void Diagnostics::report_error(std::uint16_t code) {
-  if (code >= FIRST_FATAL_CODE) {
+void Diagnostics::report_error(DiagnosticCode code) {
+  const Severity severity = diagnostic(code).severity;
+  if (severity == Severity::Fatal) {
     // The message goes to standard output, not into the listing.
     as_.options.opt_listing = false;
     print_error_line(code);
@@ -52,36 +14,27 @@ void Diagnostics::report_error(std::uint16_t code) {
   }
   if (!as_.pass.pass_two || line_error_count >= kMaxLineErrors) return;
   line_errors[static_cast<std::size_t>(line_error_count++)] = code;
-  if (is_warning(code)) {
+  if (severity == Severity::Warning) {
     ++warning_count;
   } else {
     ++error_count;
   }
 }
 
-void Diagnostics::print_error_line(std::uint16_t code) {
-  if (is_warning(code) && as_.pass.list.list_opt_no_warnings) return;
+void Diagnostics::print_error_line(DiagnosticCode code) {
+  const Diagnostic& row = diagnostic(code);
+  const bool warning = row.severity == Severity::Warning;
+  if (warning && as_.pass.list.list_opt_no_warnings) return;
   Listing& listing = as_.listing;
   listing.list_count_line();
   listing.list_text(" *********  ", false);
-  if (is_warning(code)) listing.list_text("WARNING - ", false);
-  listing.list_text(message(code), true);
-  if (as_.options.opt_gnu_diagnostics) as_.write_err(gnu_line(code));
-}
-
-std::string Diagnostics::gnu_line(std::uint16_t code) const {
-  const SourceReader& reader = as_.reader;
-  std::string line = reader.line_file();
-  if (reader.line_number_in_file() != 0) {
-    line += ':';
-    line += std::to_string(reader.line_number_in_file());
+  if (warning) listing.list_text("WARNING - ", false);
+  listing.list_text(row.message, true);
+  if (as_.options.opt_gnu_diagnostics) {
+    const SourceReader& reader = as_.reader;
+    as_.write_err(gnu_diagnostic_line(reader.line_file(), reader.line_number_in_file(),
+                                      row.severity, row.message));
   }
-  line += is_warning(code)           ? ": warning: "
-          : code >= FIRST_FATAL_CODE ? ": fatal error: "
-                                     : ": error: ";
-  line += message(code);
-  line += '\n';
-  return line;
 }
 
 }  // namespace kora

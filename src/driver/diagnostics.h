@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 
 #include "driver/diagnostic_codes.h"
 
@@ -18,25 +17,23 @@ class Diagnostics {
 
   explicit Diagnostics(Assembler& as) : as_(as) {}
 
-  static const char* message(std::uint16_t code);
-  static bool is_warning(std::uint16_t code) { return code <= LAST_WARNING_CODE; }
+  static bool is_warning(DiagnosticCode code) {
+    return diagnostic(code).severity == Severity::Warning;
+  }
 
-  // Returns for codes 0 to 23; a fatal code ends the run.
-  void report_error(std::uint16_t code);
-  // The message line; with --diagnostics=gnu also "FILE:LINE: error: MESSAGE" on stderr.
-  void print_error_line(std::uint16_t code);
+  // Returns for warnings and errors; a fatal code ends the run.
+  void report_error(DiagnosticCode code);
+  // The message line; with --diagnostics=gnu also "FILE:LINE: error: MESSAGE" on stderr,
+  // without ":LINE" when no line is current (between the passes, at the end of a file).
+  void print_error_line(DiagnosticCode code);
   void start_file() { error_count = warning_count = 0; }
 
-  std::array<std::uint16_t, kMaxLineErrors> line_errors{};
+  std::array<DiagnosticCode, kMaxLineErrors> line_errors{};
   int line_error_count = 0;
   std::uint32_t error_count = 0;
   std::uint32_t warning_count = 0;
 
  private:
-  // "FILE:LINE: warning: ", "error: " or "fatal error: " and the message; without a
-  // current line (between the passes, at the end of a file) only "FILE: ".
-  std::string gnu_line(std::uint16_t code) const;
-
   Assembler& as_;
 };
 

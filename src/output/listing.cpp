@@ -17,12 +17,6 @@ void Listing::start_file() {
   list_this_line = false;
   page_number = 1;
   page_title.assign(kTitleWidth, ' ');
-  reset_title_state();
-}
-
-void Listing::reset_title_state() {
-  header_title = "VORTAN8 Assembler PC 4.0";
-  list_bytes_per_line = 4;
 }
 
 void Listing::set_page_title(std::string_view title) {
@@ -39,11 +33,17 @@ char* put_spaces(char* out, int count) {
 
 }  // namespace
 
+void Listing::start_statement(ListedAs listed) {
+  listed_as_ = listed;
+  source_pending = true;
+  line_byte_count = 0;
+}
+
 void Listing::list_line(int n) {
   const bool forced = n < 0;
   if (forced) source_pending = true;
   if (list_this_line || forced) {
-    const std::uint16_t kind = as_.stmt.list_kind;
+    const bool with_address = listed_as_ == ListedAs::Code || listed_as_ == ListedAs::Address;
     const bool numbers = as_.pass.list.list_opt_line_numbers;
     const SourceReader& reader = as_.reader;
     char buffer[32];
@@ -58,17 +58,17 @@ void Listing::list_line(int n) {
       }
     }
     *p++ = ' ';
-    p = (kind >= 12 && kind <= 23) || forced ? put_spaces(p, 4) : put_hex_word(p, list_address);
+    p = with_address && !forced ? put_hex_word(p, list_address) : put_spaces(p, 4);
     *p++ = ' ';
-    if (kind <= 5 || (kind >= 12 && kind <= 23)) {
+    if (listed_as_ != ListedAs::Code) {
       int area = numbers ? 9 : 12;
-      if (kind == 12) {
-        p = put_hex_word(p, as_.expr.expr_value);
+      if (listed_as_ == ListedAs::Value) {
+        p = put_hex_word(p, line_value_);
         area -= 4;
       }
       p = put_spaces(p, area);
     } else {
-      for (int i = 1; i <= 4; ++i) {
+      for (int i = 1; i <= kBytesPerLine; ++i) {
         p = i <= n ? put_hex_byte(p, line_bytes[static_cast<std::size_t>(i)]) : put_spaces(p, 2);
         if (!numbers) *p++ = ' ';
       }
@@ -101,6 +101,11 @@ void Listing::list_now() {
   list_line(0);
 }
 
+void Listing::list_value(std::uint16_t value) {
+  line_value_ = value;
+  list_now();
+}
+
 void Listing::list_count_line() {
   if (++page_line > kPageLines) list_page_header();
 }
@@ -111,7 +116,8 @@ void Listing::list_page_header() {
   if (page_number != 1) file.put('\f');
   file.write(as_.file.program_id);
   file.write("    ");
-  file.write(header_title);
+  file.write("VORTAN8 Assembler ");
+  file.write(Assembler::kVersion);
   file.write("               ");
   file.write(as_.file.date_time_text);
   file.write(page_title);
@@ -128,9 +134,10 @@ void Listing::list_text(std::string_view text, bool newline) {
   if (newline) sink.put('\n');
 }
 
-void Listing::collect_bytes(std::uint8_t first, std::uint8_t second, bool pair) {
-  if (line_byte_count >= list_bytes_per_line) list_line(line_byte_count);
-  if (line_byte_count == 0) list_address = as_.pass.location_counter;
+void Listing::collect_bytes(std::uint16_t address, std::uint8_t first, std::uint8_t second,
+                            bool pair) {
+  if (line_byte_count >= kBytesPerLine) list_line(line_byte_count);
+  if (line_byte_count == 0) list_address = address;
   line_bytes[static_cast<std::size_t>(++line_byte_count)] = first;
   if (pair && line_byte_count < 5) line_bytes[static_cast<std::size_t>(++line_byte_count)] = second;
 }

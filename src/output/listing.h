@@ -14,28 +14,39 @@ namespace kora {
 
 class Assembler;
 
+// Whether and how a statement's line is listed: with its address and code bytes
+// (instructions, data), with its address alone (location directives), with a value in place
+// of the code bytes (EQU, a label alone), as text alone; or only when it carries a printable
+// diagnostic, then as text alone.
+enum class ListedAs : std::uint8_t { Code, Address, Value, Text, OnlyWithDiagnostics };
+
 class Listing {
  public:
   static constexpr int kPageLines = 60;
   static constexpr std::size_t kTitleWidth = 60;
+  // Code bytes a listing line shows.
+  static constexpr int kBytesPerLine = 4;
 
   explicit Listing(Assembler& as) : as_(as) {}
 
   void open(std::unique_ptr<OutputStream> file) { listing_file = std::move(file); }
   void close();
   void start_file();
-  void reset_title_state();
 
+  // A new statement, listed as `listed`; no source line or code byte of it is printed yet.
+  void start_statement(ListedAs listed);
   // n of 0 or more: an ordinary line with the first n collected bytes; below 0: a forced
   // line, printed even while listing is off, without address and bytes.
   void list_line(int n);
   void list_now();
+  // list_now for a line that shows a value in place of code bytes (EQU, a label alone); a
+  // forced line of the statement shows the same value.
+  void list_value(std::uint16_t value);
   void list_count_line();
   void list_page_header();
   void list_text(std::string_view text, bool newline);
-  // Collects the bytes of one emitted byte or word at the current location, printing a
-  // full line first.
-  void collect_bytes(std::uint8_t first, std::uint8_t second, bool pair);
+  // Collects the bytes of one byte or word emitted at address, printing a full line first.
+  void collect_bytes(std::uint16_t address, std::uint8_t first, std::uint8_t second, bool pair);
   void set_page_title(std::string_view title);
 
   std::unique_ptr<OutputStream> listing_file;
@@ -46,14 +57,14 @@ class Listing {
   std::array<std::uint8_t, 6> line_bytes{};
   int line_byte_count = 0;
   std::uint16_t list_address = 0;
-  int list_bytes_per_line = 4;
   std::uint64_t page_line = 0;
   std::uint32_t page_number = 1;
   std::string page_title;
-  std::string header_title;
 
  private:
   Assembler& as_;
+  ListedAs listed_as_ = ListedAs::Code;
+  std::uint16_t line_value_ = 0;
 };
 
 }  // namespace kora

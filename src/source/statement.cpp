@@ -1,6 +1,7 @@
 #include "source/statement.h"
 
 #include "driver/assembler.h"
+#include "source/directives.h"
 
 namespace kora {
 
@@ -11,7 +12,7 @@ void StatementParser::start_pass() {
   pass.absolute_high_water = 0;
   pass.location_counter = 0;
   pass.section_attr = ATTR_DEFINED;
-  as_.object.object_active = o.opt_object;
+  as_.emitter.start_pass();
   pass.list = ListOptions{o.opt_byte, o.opt_data,        o.opt_reduced_xref, o.opt_text,
                           o.opt_xref, o.opt_no_warnings, o.opt_line_numbers};
   as_.reader.start_pass();
@@ -22,7 +23,7 @@ void StatementParser::assemble_pass() {
   Scanner& scan = as_.scan;
   SourceReader& reader = as_.reader;
   for (;;) {
-    list_kind = LIST_KIND_INSTRUCTION;
+    directive = nullptr;
     line_has_label = false;
     line_start_location = as_.pass.location_counter;
     as_.diag.line_error_count = 0;
@@ -51,29 +52,26 @@ void StatementParser::skip_spaces() {
 
 void StatementParser::scan_label() {
   Scanner& scan = as_.scan;
-  ExpressionEvaluator& expr = as_.expr;
-  const auto [kind, value, attr] = as_.symbols.scan_name_operand(NAME_DEFINING);
-  expr.expr_value = value;
-  expr.expr_attr = attr;
-  if (kind == NAME_NONE) return;
+  const ScannedName label = as_.symbols.scan_name_operand(NAME_DEFINING);
+  if (label.kind == NAME_NONE) return;
   label_symbol = as_.symbols.last_symbol;
   if (scan.current_char > ' ') {
     // Characters that cannot belong to a name: reported only as the line's first code.
     if (as_.diag.line_error_count == 0) as_.diag.report_error(ERR_INVALID_SYMBOL);
     while (scan.current_char > ' ') scan.next_char();
   }
-  if (kind == NAME_RESERVED) {
+  if (label.kind == NAME_RESERVED) {
     as_.diag.report_error(ERR_RESERVED_SYMBOL);
     return;
   }
-  if ((expr.expr_attr & ATTR_EXTERNAL) != 0) {
+  if ((label.attr & ATTR_EXTERNAL) != 0) {
     as_.diag.report_error(ERR_INVALID_USE_OF_SYMBOL);
     return;
   }
   line_has_label = true;
-  if (as_.pass.pass_one && (expr.expr_attr & ATTR_DEFINED) == 0) {
+  if (as_.pass.pass_one && (label.attr & ATTR_DEFINED) == 0) {
     label_symbol->value = as_.pass.location_counter;
-    label_symbol->flags = expr.expr_attr | as_.pass.section_attr;
+    label_symbol->flags = label.attr | as_.pass.section_attr;
   }
 }
 
@@ -97,45 +95,50 @@ void StatementParser::scan_operation() {
   key = key << (8 * (6 - count)) | kSixSpaces >> (8 * count);
   const MnemonicMatch match = lookup_packed_mnemonic(key);
   statement_format = match.statement_format;
-  if (match.statement_format != FORMAT_INVALID) opcode = match.opcode;
+  if (match.statement_format != FORMAT_INVALID) {
+    opcode = match.opcode;
+    return;
+  }
+  directive = find_directive(key);
+  if (directive != nullptr) statement_format = FORMAT_DIRECTIVE;
+}
+
+std::uint16_t StatementParser::dollar_location() const {
+  return directive != nullptr ? as_.pass.location_counter : line_start_location;
 }
 
 void StatementParser::process_statement() {
-  ExpressionEvaluator& expr = as_.expr;
   Listing& listing = as_.listing;
-  expr.expr_attr = ATTR_ABSOLUTE;
-  expr.expr_value = 0;
-  listing.source_pending = true;
-  listing.line_byte_count = 0;
+  std::optional<LabelValue> label_value;
   if (statement_format >= 1 && statement_format <= 8) {
+    listing.start_statement(ListedAs::Code);
     as_.encoder.encode_instruction();
   } else if (statement_format == FORMAT_DIRECTIVE) {
-    list_kind = opcode;
-    process_directive();
+    listing.start_statement(directive->listed);
+    label_value = directive->run(as_);
   } else {
-    finish_no_operation();
+    // Listed like an EQU whose value is the location when the line has a label.
+    listing.start_statement(line_has_label ? ListedAs::Value : ListedAs::Text);
+    label_value = finish_no_operation();
     if (statement_format == FORMAT_INVALID) as_.diag.report_error(ERR_INVALID_OPCODE);
   }
   if (listing.line_byte_count != 0) listing.list_line(listing.line_byte_count);
   if (as_.scan.current_char > ' ') as_.diag.report_error(ERR_TRAILING_OPERANDS);
-  if (line_has_label) apply_label_rule();
+  if (line_has_label) apply_label_rule(label_value);
   print_line_diagnostics();
 }
 
-void StatementParser::apply_label_rule() {
-  const ExpressionEvaluator& expr = as_.expr;
-  const bool value_from_directive = list_kind <= DIR_BES || list_kind == DIR_EVEN ||
-                                    list_kind == DIR_RTEXT || list_kind == LIST_KIND_VALUE;
+void StatementParser::apply_label_rule(const std::optional<LabelValue>& label_value) {
   if (as_.pass.pass_one) {
-    if (value_from_directive) {
+    if (label_value) {
       // Of two such definitions in pass 1 the later value stands.
-      label_symbol->value = expr.expr_value;
+      label_symbol->value = label_value->value;
       label_symbol->flags = static_cast<std::uint16_t>((label_symbol->flags & ~ATTR_ABSOLUTE) |
-                                                       (expr.expr_attr & ATTR_ABSOLUTE));
+                                                       (label_value->attr & ATTR_ABSOLUTE));
     }
     return;
   }
-  const std::uint16_t expected = value_from_directive ? expr.expr_value : line_start_location;
+  const std::uint16_t expected = label_value ? label_value->value : line_start_location;
   if ((label_symbol->flags & ATTR_FORWARD) == 0) {
     as_.diag.report_error(ERR_MULTIPLY_DEFINED);
   } else if (label_symbol->value != expected) {
@@ -154,58 +157,25 @@ void StatementParser::print_line_diagnostics() {
   if (printable) {
     Listing& listing = as_.listing;
     if (!as_.options.opt_listing || !listing.list_this_line) listing.list_line(-1);
-    // TITL, LIST, UNL and PAGE do not list themselves.
-    if (list_kind >= DIR_TITL && list_kind <= DIR_PAGE) listing.list_line(0);
+    if (directive != nullptr && directive->listed == ListedAs::OnlyWithDiagnostics) {
+      listing.list_line(0);
+    }
   }
   for (int i = 0; i < diag.line_error_count; ++i) {
     diag.print_error_line(diag.line_errors[static_cast<std::size_t>(i)]);
   }
 }
 
-void StatementParser::finish_no_operation() {
-  if (line_has_label) {
-    // Listed like an EQU whose value is the location; the label rule gives it that value.
-    list_kind = LIST_KIND_VALUE;
-    as_.expr.expr_value = as_.pass.location_counter;
-    as_.expr.expr_attr = as_.pass.section_attr;
-  } else {
-    list_kind = LIST_KIND_NOTHING;
-  }
+std::optional<LabelValue> StatementParser::finish_no_operation() {
   as_.scan.current_char = 0;
-  if (as_.pass.pass_two) as_.listing.list_line(0);
-}
-
-void StatementParser::process_directive() {
-  LocationDirectives& loc = as_.locations;
-  DataDirectives& data = as_.data;
-  SymbolDirectives& sym = as_.symbol_directives;
-  switch (opcode) {
-    case DIR_AORG: loc.directive_aorg(); break;
-    case DIR_DORG: loc.directive_dorg(); break;
-    case DIR_RORG: loc.directive_rorg(); break;
-    case DIR_BES: loc.directive_bes(); break;
-    case DIR_BSS: loc.directive_bss(); break;
-    case DIR_EVEN: loc.directive_even(); break;
-    case DIR_RTEXT: data.directive_rtext(); break;
-    case DIR_TEXT: data.directive_text(); break;
-    case DIR_BYTE: data.directive_byte(false); break;
-    case DIR_DATA: data.directive_data(false); break;
-    case DIR_RBYTE: data.directive_byte(true); break;
-    case DIR_RDATA: data.directive_data(true); break;
-    case DIR_EQU: sym.directive_equ(); break;
-    case DIR_DEF: sym.directive_def(ATTR_DEF); break;
-    case DIR_SDEF: sym.directive_def(ATTR_DEF | ATTR_SDEF); break;
-    case DIR_REF: sym.directive_ref(); break;
-    case DIR_END: as_.reader.directive_end(); break;
-    case DIR_COPY: as_.reader.directive_copy(); break;
-    case DIR_IDT: sym.directive_idt(); break;
-    case DIR_OPTION: sym.directive_option(); break;
-    case DIR_TITL: sym.directive_titl(); break;
-    case DIR_LIST: sym.directive_list(); break;
-    case DIR_UNL: sym.directive_unl(); break;
-    case DIR_PAGE: sym.directive_page(); break;
-    default: break;
+  if (!line_has_label) {
+    as_.listing.list_now();
+    return std::nullopt;
   }
+  // The label rule gives the label the location, which the line shows as its value.
+  const LabelValue here{as_.pass.location_counter, as_.pass.section_attr};
+  as_.listing.list_value(here.value);
+  return here;
 }
 
 }  // namespace kora

@@ -4,15 +4,19 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+
+#include "symbols/attributes.h"
 
 namespace kora {
 
 class Assembler;
+struct Directive;
 struct SymbolNode;
 
-inline constexpr std::uint16_t LIST_KIND_INSTRUCTION = 255;
-inline constexpr std::uint16_t LIST_KIND_VALUE = 12;    // EQU, and a label-only line
-inline constexpr std::uint16_t LIST_KIND_NOTHING = 16;  // no operation, or an unknown one
+// The statement format of a directive; the instruction formats are 1 to 8 and the formats of
+// lines without an operation from the mnemonic table.
+inline constexpr std::uint16_t FORMAT_DIRECTIVE = 250;
 
 class StatementParser {
  public:
@@ -20,10 +24,14 @@ class StatementParser {
 
   void assemble_pass();
   void process_statement();
-  void finish_no_operation();
-  void process_directive();
+  // The value a label on the line takes, when it is not the line's start.
+  std::optional<LabelValue> finish_no_operation();
+  // The value of $: the location at the start of the line in the label field and in an
+  // instruction, the location reached so far in a directive.
+  std::uint16_t dollar_location() const;
 
-  std::uint16_t list_kind = LIST_KIND_INSTRUCTION;
+  // The directive of the line; null for an instruction and a line without one.
+  const Directive* directive = nullptr;
   bool line_has_label = false;
   std::uint16_t line_start_location = 0;
   SymbolNode* label_symbol = nullptr;
@@ -35,7 +43,7 @@ class StatementParser {
   void scan_label();
   void scan_operation();
   void skip_spaces();
-  void apply_label_rule();
+  void apply_label_rule(const std::optional<LabelValue>& label_value);
   void print_line_diagnostics();
 
   Assembler& as_;

@@ -14,4 +14,10 @@ inline constexpr std::uint16_t ATTR_FORWARD = 0x10;
 inline constexpr std::uint16_t ATTR_KNOWN = 0x20;  // expressions only
 inline constexpr std::uint16_t ATTR_SDEF = 0x40;   // symbols only
 
+// A value with its attributes, as a directive hands it to a label on its line.
+struct LabelValue {
+  std::uint16_t value = 0;
+  std::uint16_t attr = 0;
+};
+
 }  // namespace kora

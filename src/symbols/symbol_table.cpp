@@ -57,7 +57,7 @@ SymbolNode* SymbolTable::lookup_symbol(const char* name, Key key) {
   if (SymbolNode* known = hash_.find(key)) {
     last_symbol = known;
     symbol_found = true;
-    return symbol_root;
+    return known;
   }
   SymbolNode* node = new_symbol_node(name);
   OrderedIndex::Neighbours neighbours;
@@ -68,21 +68,17 @@ SymbolNode* SymbolTable::lookup_symbol(const char* name, Key key) {
     as_.diag.report_error(ERR_TOO_MANY_SYMBOLS);
   }
   // A new name becomes a leaf under the deeper of its two in-order neighbours, which is
-  // where an insertion walking down from the root would put it.
-  SymbolNode* greater = neighbours.greater;
-  SymbolNode* smaller = neighbours.smaller;
-  if (greater != nullptr && (smaller == nullptr || greater->depth > smaller->depth)) {
-    greater->right = node;
-    node->depth = greater->depth + 1;
-  } else if (smaller != nullptr) {
-    smaller->left = node;
-    node->depth = smaller->depth + 1;
-  } else {
-    symbol_root = node;
-  }
+  // where an insertion walking down from the root would put it; the first name is the
+  // root, at depth 0.
+  const SymbolNode* greater = neighbours.greater;
+  const SymbolNode* smaller = neighbours.smaller;
+  const SymbolNode* parent =
+      greater != nullptr && (smaller == nullptr || greater->depth > smaller->depth) ? greater
+                                                                                    : smaller;
+  if (parent != nullptr) node->depth = parent->depth + 1;
   last_symbol = node;
   symbol_found = false;
-  return symbol_root;
+  return node;
 }
 
 RefNode* SymbolTable::new_ref_node() {
@@ -188,11 +184,7 @@ ScannedName SymbolTable::scan_name_operand(int kind) {
     switch (name[0]) {
       case 'A': return {NAME_RESERVED, 0, REGISTER_ATTR};
       case 'B': return {NAME_RESERVED, 1, REGISTER_ATTR};
-      case '$':
-        return {
-            NAME_RESERVED,
-            as_.stmt.list_kind == 255 ? as_.stmt.line_start_location : as_.pass.location_counter,
-            as_.pass.section_attr};
+      case '$': return {NAME_RESERVED, as_.stmt.dollar_location(), as_.pass.section_attr};
       default: break;
     }
   } else if (name[0] == 'R' || name[0] == 'P') {
@@ -205,7 +197,7 @@ ScannedName SymbolTable::scan_name_operand(int kind) {
     return {NAME_RESERVED, 0, 0};
   }
 
-  symbol_root = lookup_symbol(name, key);
+  lookup_symbol(name, key);
   scanned.kind = NAME_SYMBOL;
   if (symbol_found) {
     scanned.attr = last_symbol->flags;
@@ -222,7 +214,6 @@ void SymbolTable::free_symbol_tree() {
   index_.clear();
   refs_.clear();
   nodes_.clear();
-  symbol_root = nullptr;
   last_symbol = nullptr;
 }
 

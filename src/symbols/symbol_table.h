@@ -29,12 +29,13 @@ struct RefNode {
   RefNode* next = nullptr;
 };
 
+// A node of the symbol tree: each new name a leaf, names that compare greater to the left.
+// The tree keeps no links: its shape is the descending order of the names with each node's
+// depth, from which the header walks take their visits.
 struct SymbolNode {
   char name[8] = {};  // six significant characters, space padded
   std::uint16_t value = 0;
   std::uint16_t flags = 0;
-  SymbolNode* left = nullptr;   // names that compare greater
-  SymbolNode* right = nullptr;  // names that compare smaller
   RefNode* refs = nullptr;
   RefNode* refs_tail = nullptr;
   std::uint32_t depth = 0;  // the root has depth 0
@@ -49,7 +50,8 @@ class SymbolTable {
   // first difference, -1 when it is smaller.
   static int compare_names(const char* a, const char* b, int n);
   void copy_name(char* destination, const char* source) const;
-  // Finds the padded name, inserting it as a new leaf when it is missing.
+  // Finds the padded name, inserting it as a new leaf when it is missing; the node, also
+  // left in last_symbol.
   SymbolNode* lookup_symbol(const char* name);
   RefNode* new_ref_node();
   // The register number in the characters of a padded name behind its first letter, or -1.
@@ -65,7 +67,6 @@ class SymbolTable {
     index_.for_each_descending(visit);
   }
 
-  SymbolNode* symbol_root = nullptr;
   SymbolNode* last_symbol = nullptr;
   bool symbol_found = false;
   // Significant characters of a name.

@@ -320,7 +320,7 @@ class Harness : public AssemblerHarness {
     as.pass.pass_one = false;
     as.pass.pass_two = true;
     as.diag.line_error_count = 0;
-    as.stmt.list_kind = DIR_OPTION;
+    as.stmt.directive = directive_named("OPTION");
     load_line(operand);
     as.symbol_directives.directive_option();
     return recorded_codes();

@@ -1,13 +1,16 @@
 // The object file: fields and records with their 70-character limit and checksum, byte
-// pairing and held bytes, relocatable and external words, DORG, -o, and write failures.
+// pairing and held bytes, relocatable and external words, DORG, -o, and write failures;
+// and the writer alone, given fields one by one.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "driver/assembler.h"
+#include "support/assembler_harness.h"
 #include "support/assembly_run.h"
 
 namespace kora::testing {
@@ -121,6 +124,33 @@ TEST(ObjectWriter, Records) {
     EXPECT_EQ(run.file("t.mpo"), expected_object(c)) << c.name;
     EXPECT_EQ(check_object_file(run.file("t.mpo")), std::vector<std::string>{}) << c.name;
   }
+}
+
+// The writer on its own, with no pass, section or symbol state behind it: it formats the
+// fields it is given in the order given.
+TEST(ObjectWriter, FormatsTheFieldsItIsGiven) {
+  AssemblerHarness h;
+  h.as.file.program_id = "demo    ";
+  h.as.file.date_time_text = "Wed Mar 05 14:07:09 1997\n";
+  std::string written;
+  ObjectWriter& object = h.as.object;
+  object.open(std::make_unique<StringOutputStream>(written));
+  object.obj_write_header(0x0012, "demo    ");
+  object.obj_write_ref_field("XOUT  ");
+  object.obj_write_def_field(ATTR_DEFINED | ATTR_DEF | ATTR_ABSOLUTE, 0x0010, "MAIN  ");
+  object.obj_write_def_field(ATTR_DEFINED | ATTR_DEF | ATTR_SDEF, 0x0020, "SUB   ");
+  object.obj_write_load_address(true, 0x0100);
+  object.obj_write_byte(0x01);
+  object.obj_write_byte(0x02);
+  object.obj_write_byte(0x03);
+  // The held byte goes first; the external word no longer fits into the record.
+  object.obj_write_word(0x1234, ATTR_DEFINED, 0);
+  object.obj_write_word(0x0005, ATTR_EXTERNAL, 2);
+  object.obj_write_byte(0x7F);
+  object.obj_write_trailer();
+  EXPECT_EQ(written, record("K0012DEMO    40000XOUT  60010MAIN  (0020SUB   90100B0102*03C1234") +
+                         record("E00020005*7F") + trailer("demo    "));
+  EXPECT_EQ(check_object_file(written), std::vector<std::string>{});
 }
 
 // A listing line whose byte slots are full is printed when the next byte arrives; the

@@ -1,13 +1,14 @@
-// The statement parser and the mnemonic table: every table entry with its code and format,
-// names that are no operation, the label field with its diagnostics, and the value each
-// kind of statement gives its label.
+// The statement parser, the mnemonic table and the directive table: every instruction with
+// its code and format, every directive with its listing, names that are no operation, the label
+// field with its diagnostics, and the value each kind of statement gives its label.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "driver/diagnostics.h"
+#include "output/listing.h"
+#include "source/directives.h"
 #include "source/mnemonics.h"
 #include "support/assembly_run.h"
 
@@ -20,33 +21,55 @@ struct Entry {
   std::uint8_t format;
 };
 
-constexpr std::uint8_t DIR = 250;
-
-// The whole table in its stored order: grouped by first letter, the groups alphabetical.
+// The whole instruction table in its stored order: grouped by first letter, the groups
+// alphabetical.
 const Entry kTable[] = {
-    {"ADC", 0x19, 5},  {"ADD", 0x18, 5},   {"AND", 0x13, 5},    {"ANDP", 0x83, 7},
-    {"AORG", 0, DIR},  {"BR", 0x8C, 4},    {"BTJO", 0x16, 5},   {"BTJOP", 0x86, 7},
-    {"BTJZ", 0x17, 5}, {"BTJZP", 0x87, 7}, {"BES", 3, DIR},     {"BSS", 4, DIR},
-    {"BYTE", 8, DIR},  {"CALL", 0x8E, 4},  {"CLR", 0xB5, 2},    {"CLRC", 0xB0, 1},
-    {"CMP", 0x1D, 5},  {"CMPA", 0x8D, 4},  {"COPY", 17, DIR},   {"DAC", 0x1E, 5},
-    {"DATA", 9, DIR},  {"DEC", 0xB2, 2},   {"DECD", 0xBB, 2},   {"DINT", 0x06, 1},
-    {"DJNZ", 0xBA, 2}, {"DSB", 0x1F, 5},   {"DEF", 13, DIR},    {"DORG", 1, DIR},
-    {"EQU", 12, DIR},  {"EINT", 0x05, 1},  {"EVEN", 5, DIR},    {"END", 16, DIR},
-    {"IDLE", 0x01, 1}, {"INC", 0xB3, 2},   {"INV", 0xB4, 2},    {"IDT", 18, DIR},
-    {"JC", 0xE3, 3},   {"JEQ", 0xE2, 3},   {"JHS", 0xE3, 3},    {"JL", 0xE7, 3},
-    {"JMP", 0xE0, 3},  {"JN", 0xE1, 3},    {"JNC", 0xE7, 3},    {"JNE", 0xE6, 3},
-    {"JNZ", 0xE6, 3},  {"JP", 0xE4, 3},    {"JPZ", 0xE5, 3},    {"JZ", 0xE2, 3},
-    {"LDA", 0x8A, 4},  {"LDSP", 0x0D, 1},  {"LIST", 21, DIR},   {"MOV", 0x12, 5},
-    {"MOVD", 0x88, 6}, {"MOVP", 0x82, 7},  {"MPY", 0x1C, 5},    {"NOP", 0x00, 1},
-    {"OR", 0x14, 5},   {"ORP", 0x84, 7},   {"OPTION", 19, DIR}, {"POP", 0xB9, 2},
-    {"PUSH", 0xB8, 2}, {"PAGE", 23, DIR},  {"RETI", 0x0B, 1},   {"RETS", 0x0A, 1},
-    {"RL", 0xBE, 2},   {"RLC", 0xBF, 2},   {"RBYTE", 10, DIR},  {"RDATA", 11, DIR},
-    {"RORG", 2, DIR},  {"RTEXT", 6, DIR},  {"REF", 15, DIR},    {"RR", 0xBC, 2},
-    {"RRC", 0xBD, 2},  {"SBB", 0x1B, 5},   {"SETC", 0x07, 1},   {"STA", 0x8B, 4},
-    {"STSP", 0x09, 1}, {"SUB", 0x1A, 5},   {"SWAP", 0xB7, 2},   {"SDEF", 14, DIR},
-    {"TRAP", 0xFF, 8}, {"TSTA", 0xB0, 1},  {"TSTB", 0xC1, 1},   {"TEXT", 7, DIR},
-    {"TITL", 20, DIR}, {"UNL", 22, DIR},   {"XCHB", 0xB6, 2},   {"XOR", 0x15, 5},
-    {"XORP", 0x85, 7},
+    {"ADC", 0x19, 5},  {"ADD", 0x18, 5},   {"AND", 0x13, 5},  {"ANDP", 0x83, 7},  {"BR", 0x8C, 4},
+    {"BTJO", 0x16, 5}, {"BTJOP", 0x86, 7}, {"BTJZ", 0x17, 5}, {"BTJZP", 0x87, 7}, {"CALL", 0x8E, 4},
+    {"CLR", 0xB5, 2},  {"CLRC", 0xB0, 1},  {"CMP", 0x1D, 5},  {"CMPA", 0x8D, 4},  {"DAC", 0x1E, 5},
+    {"DEC", 0xB2, 2},  {"DECD", 0xBB, 2},  {"DINT", 0x06, 1}, {"DJNZ", 0xBA, 2},  {"DSB", 0x1F, 5},
+    {"EINT", 0x05, 1}, {"IDLE", 0x01, 1},  {"INC", 0xB3, 2},  {"INV", 0xB4, 2},   {"JC", 0xE3, 3},
+    {"JEQ", 0xE2, 3},  {"JHS", 0xE3, 3},   {"JL", 0xE7, 3},   {"JMP", 0xE0, 3},   {"JN", 0xE1, 3},
+    {"JNC", 0xE7, 3},  {"JNE", 0xE6, 3},   {"JNZ", 0xE6, 3},  {"JP", 0xE4, 3},    {"JPZ", 0xE5, 3},
+    {"JZ", 0xE2, 3},   {"LDA", 0x8A, 4},   {"LDSP", 0x0D, 1}, {"MOV", 0x12, 5},   {"MOVD", 0x88, 6},
+    {"MOVP", 0x82, 7}, {"MPY", 0x1C, 5},   {"NOP", 0x00, 1},  {"OR", 0x14, 5},    {"ORP", 0x84, 7},
+    {"POP", 0xB9, 2},  {"PUSH", 0xB8, 2},  {"RETI", 0x0B, 1}, {"RETS", 0x0A, 1},  {"RL", 0xBE, 2},
+    {"RLC", 0xBF, 2},  {"RR", 0xBC, 2},    {"RRC", 0xBD, 2},  {"SBB", 0x1B, 5},   {"SETC", 0x07, 1},
+    {"STA", 0x8B, 4},  {"STSP", 0x09, 1},  {"SUB", 0x1A, 5},  {"SWAP", 0xB7, 2},  {"TRAP", 0xFF, 8},
+    {"TSTA", 0xB0, 1}, {"TSTB", 0xC1, 1},  {"XCHB", 0xB6, 2}, {"XOR", 0x15, 5},   {"XORP", 0x85, 7},
+};
+
+// Every directive, with the way its line is listed.
+struct DirectiveEntry {
+  const char* name;
+  ListedAs listed;
+};
+
+const DirectiveEntry kDirectives[] = {
+    {"AORG", ListedAs::Address},
+    {"DORG", ListedAs::Address},
+    {"RORG", ListedAs::Address},
+    {"BES", ListedAs::Address},
+    {"BSS", ListedAs::Address},
+    {"EVEN", ListedAs::Address},
+    {"RTEXT", ListedAs::Code},
+    {"TEXT", ListedAs::Code},
+    {"BYTE", ListedAs::Code},
+    {"DATA", ListedAs::Code},
+    {"RBYTE", ListedAs::Code},
+    {"RDATA", ListedAs::Code},
+    {"EQU", ListedAs::Value},
+    {"DEF", ListedAs::Text},
+    {"SDEF", ListedAs::Text},
+    {"REF", ListedAs::Text},
+    {"IDT", ListedAs::Text},
+    {"END", ListedAs::Text},
+    {"COPY", ListedAs::Text},
+    {"OPTION", ListedAs::Text},
+    {"TITL", ListedAs::OnlyWithDiagnostics},
+    {"LIST", ListedAs::OnlyWithDiagnostics},
+    {"UNL", ListedAs::OnlyWithDiagnostics},
+    {"PAGE", ListedAs::OnlyWithDiagnostics},
 };
 
 // A name as the parser hands it over: six characters, space padded.
@@ -56,10 +79,20 @@ std::string padded(const std::string& name) {
   return six;
 }
 
-TEST(MnemonicTable, HoldsEveryEntryInStoredOrder) {
+const Directive* directive_named(const std::string& name) {
+  return find_directive(pack_mnemonic(padded(name).c_str()));
+}
+
+// An instruction or a directive.
+bool is_operation(const std::string& name) {
+  return lookup_mnemonic(padded(name).c_str()).statement_format != FORMAT_INVALID ||
+         directive_named(name) != nullptr;
+}
+
+TEST(MnemonicTable, HoldsEveryInstructionInStoredOrder) {
   const auto entries = mnemonic_entries();
   ASSERT_EQ(entries.size(), std::size(kTable));
-  ASSERT_EQ(entries.size(), 89u);
+  ASSERT_EQ(entries.size(), 65u);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     SCOPED_TRACE(kTable[i].name);
     EXPECT_EQ(std::string(entries[i].name, 6), padded(kTable[i].name)) << "entry " << i;
@@ -68,12 +101,33 @@ TEST(MnemonicTable, HoldsEveryEntryInStoredOrder) {
   }
 }
 
+TEST(DirectiveTable, HoldsEveryDirectiveWithItsListing) {
+  const auto entries = directive_entries();
+  ASSERT_EQ(entries.size(), std::size(kDirectives));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    SCOPED_TRACE(kDirectives[i].name);
+    EXPECT_EQ(std::string(entries[i].name, 6), padded(kDirectives[i].name)) << "entry " << i;
+    EXPECT_EQ(entries[i].listed, kDirectives[i].listed);
+  }
+}
+
+// Driven by the tables themselves, so that a new entry is looked up too.
 TEST(MnemonicTable, LookupGivesCodeAndFormatOfEveryEntry) {
-  for (const Entry& entry : kTable) {
+  for (const Mnemonic& entry : mnemonic_entries()) {
     SCOPED_TRACE(entry.name);
-    const MnemonicMatch match = lookup_mnemonic(padded(entry.name).c_str());
+    const MnemonicMatch match = lookup_mnemonic(entry.name);
     EXPECT_EQ(match.statement_format, entry.format);
     EXPECT_EQ(match.opcode, entry.code);
+    EXPECT_EQ(find_directive(pack_mnemonic(entry.name)), nullptr) << "also a directive";
+  }
+}
+
+TEST(DirectiveTable, LookupFindsEveryDirective) {
+  for (const Directive& entry : directive_entries()) {
+    SCOPED_TRACE(entry.name);
+    EXPECT_EQ(find_directive(pack_mnemonic(entry.name)), &entry);
+    EXPECT_EQ(lookup_mnemonic(entry.name).statement_format, FORMAT_INVALID)
+        << "also an instruction";
   }
 }
 
@@ -125,18 +179,41 @@ TEST(MnemonicTable, NamesOutsideTheTableAreInvalid) {
   };
   for (const char* name : names) {
     SCOPED_TRACE(name);
-    const MnemonicMatch match = lookup_mnemonic(padded(name).c_str());
-    EXPECT_EQ(match.statement_format, FORMAT_INVALID);
+    EXPECT_FALSE(is_operation(name));
+  }
+}
+
+TEST(MnemonicTable, NamesNextToEveryEntryAreInvalid) {
+  // Every name of both tables with its last character changed, or with a character more,
+  // names nothing unless it is another entry's name.
+  std::vector<std::string> names;
+  for (const Mnemonic& entry : mnemonic_entries()) names.emplace_back(entry.name, 6);
+  for (const Directive& entry : directive_entries()) names.emplace_back(entry.name, 6);
+  auto is_entry = [&names](const std::string& name) {
+    for (const std::string& known : names) {
+      if (known == padded(name)) return true;
+    }
+    return false;
+  };
+  for (const std::string& six : names) {
+    const std::string name = six.substr(0, six.find(' '));
+    std::vector<std::string> near = {name.substr(0, name.size() - 1) + "Q",
+                                     name.substr(0, name.size() - 1) + "@"};
+    if (name.size() < 6) near.push_back(name + "X");
+    for (const std::string& other : near) {
+      SCOPED_TRACE(other);
+      EXPECT_EQ(is_operation(other), is_entry(other));
+    }
   }
 }
 
 TEST(MnemonicTable, ComparesAllSixCharacters) {
   // A trailing character behind an otherwise matching name, and a name that matches an
   // entry only in its first characters, are no match.
-  EXPECT_EQ(lookup_mnemonic("OPTIOM").statement_format, FORMAT_INVALID);
-  EXPECT_EQ(lookup_mnemonic("NOP  X").statement_format, FORMAT_INVALID);
-  EXPECT_EQ(lookup_mnemonic("OPTION").statement_format, FORMAT_DIRECTIVE);
-  EXPECT_EQ(lookup_mnemonic("OPTION").opcode, 19);
+  EXPECT_FALSE(is_operation("OPTIOM"));
+  EXPECT_FALSE(is_operation("NOP  X"));
+  ASSERT_NE(directive_named("OPTION"), nullptr);
+  EXPECT_EQ(std::string(directive_named("OPTION")->name), "OPTION");
 }
 
 const std::string kForced(18, ' ');
@@ -203,45 +280,6 @@ TEST(StatementFields, LabelAndOperationFields) {
     const AssemblyRun run = assemble(c.source, {"-l"});
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(object_code(run.file("t.mpo")), c.code);
-  }
-}
-
-TEST(StatementDiagnostics, MessageOfEveryCode) {
-  const char* const messages[] = {
-      "Value truncated",
-      "Symbol truncated",
-      "Trailing operand(s)",
-      "Invalid branch",
-      "Overlaping code",
-      "Invalid address",
-      "Invalid opcode",
-      "Undefined symbol",
-      "Multiply defined symbol",
-      "Invalid symbol",
-      "Invalid constant",
-      "Invalid expression",
-      "Missing operand",
-      "Invalid operand(s)",
-      "Invalid use of symbol",
-      "Reserved symbol",
-      "Invalid register value",
-      "Divide by 0",
-      "Missing )",
-      "Syntax error",
-      "Displacement too big",
-      "Symbol used in both REF and DEF",
-      "Operand exceeds range",
-      "Pass1/Pass2 conflict",
-      "Too many symbols",
-      "Nested copy files",
-      "Error in opening copy file",
-      "Error writing to object file",
-      "Error writing to list file",
-  };
-  for (std::uint16_t code = 0; code < std::size(messages); ++code) {
-    SCOPED_TRACE(code);
-    EXPECT_STREQ(Diagnostics::message(code), messages[code]);
-    EXPECT_EQ(Diagnostics::is_warning(code), code <= 3);
   }
 }
 

@@ -7,6 +7,8 @@
 
 #include "driver/assembler.h"
 #include "driver/memory_platform.h"
+#include "source/directives.h"
+#include "source/mnemonics.h"
 #include "support/assembly_run.h"
 
 namespace kora::testing {
@@ -21,6 +23,12 @@ class AssemblerHarness {
     as.scan.source_line = std::string_view(line.data(), text.size());
     as.scan.scan_ptr = 0;
     as.scan.next_char();
+  }
+
+  // The directive of that name from the directive table, or null.
+  static const Directive* directive_named(std::string name) {
+    name.resize(6, ' ');
+    return find_directive(pack_mnemonic(name.c_str()));
   }
 
   // The codes recorded for the current line, in the order reported.

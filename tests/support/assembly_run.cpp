@@ -73,8 +73,8 @@ std::vector<int> message_codes(const std::string& text) {
   for (std::string message : messages(text)) {
     if (message.rfind("WARNING - ", 0) == 0) message = message.substr(10);
     int code = -1;
-    for (int i = 0; i < FIRST_FATAL_CODE; ++i) {
-      if (message == Diagnostics::message(static_cast<std::uint16_t>(i))) code = i;
+    for (const Diagnostic& row : diagnostic_table) {
+      if (row.severity != Severity::Fatal && message == row.message) code = row.code;
     }
     codes.push_back(code);
   }

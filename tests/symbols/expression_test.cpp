@@ -224,22 +224,22 @@ class Harness : public AssemblerHarness {
     for (const SymbolState& s : kSymbols) {
       std::string name = s.name;
       name.resize(8, ' ');
-      as.symbols.symbol_root = as.symbols.lookup_symbol(name.c_str());
-      SymbolNode* node = as.symbols.last_symbol;
+      SymbolNode* node = as.symbols.lookup_symbol(name.c_str());
       node->value = pass_two ? s.value2 : s.value1;
       node->flags = pass_two ? s.flags2 : s.flags1;
     }
   }
 
-  // The relocatable section at >0150, inside a directive that started at >014E.
-  Evaluation evaluate(const std::string& text, bool pass_two, std::uint16_t list_kind = DIR_DATA,
+  // The relocatable section at >0150, inside a directive (an instruction, when it is null)
+  // that started at >014E.
+  Evaluation evaluate(const std::string& text, bool pass_two, const char* directive = "DATA",
                       std::uint16_t section_attr = ATTR_DEFINED) {
     as.pass.pass_one = !pass_two;
     as.pass.pass_two = pass_two;
     as.pass.section_attr = section_attr;
     as.pass.location_counter = 0x0150;
     as.stmt.line_start_location = 0x014E;
-    as.stmt.list_kind = list_kind;
+    as.stmt.directive = directive == nullptr ? nullptr : directive_named(directive);
     as.diag.line_error_count = 0;
     as.expr.ref_index = kUntouched;
     load_line(text);
@@ -349,25 +349,26 @@ INSTANTIATE_TEST_SUITE_P(Expressions, AttributeWord, ::testing::ValuesIn(kAttrCa
 
 TEST(AttributeWord, LocationDependsOnStatementKindAndSection) {
   struct Case {
-    std::uint16_t list_kind;
+    const char* directive;
     std::uint16_t section_attr;
     std::uint16_t value;
     std::uint16_t attr;
   };
   const Case cases[] = {
       // The label field and machine instructions see the line's start...
-      {LIST_KIND_INSTRUCTION, ATTR_DEFINED, 0x014E, 0x28},
+      {nullptr, ATTR_DEFINED, 0x014E, 0x28},
       // ...a directive sees the location reached so far.
-      {DIR_DATA, ATTR_DEFINED, 0x0150, 0x28},
-      {DIR_EQU, ATTR_DEFINED, 0x0150, 0x28},
-      {LIST_KIND_INSTRUCTION, ATTR_DEFINED | ATTR_ABSOLUTE, 0x014E, 0x29},
-      {DIR_DATA, ATTR_DEFINED | ATTR_ABSOLUTE, 0x0150, 0x29},
+      {"DATA", ATTR_DEFINED, 0x0150, 0x28},
+      {"EQU", ATTR_DEFINED, 0x0150, 0x28},
+      {nullptr, ATTR_DEFINED | ATTR_ABSOLUTE, 0x014E, 0x29},
+      {"DATA", ATTR_DEFINED | ATTR_ABSOLUTE, 0x0150, 0x29},
   };
   for (const Case& c : cases) {
     Harness h;
-    const Evaluation e = h.evaluate("$", true, c.list_kind, c.section_attr);
-    EXPECT_EQ(e.value, c.value) << "kind " << c.list_kind;
-    EXPECT_EQ(e.attr, c.attr) << "kind " << c.list_kind;
+    const std::string kind = c.directive == nullptr ? "instruction" : c.directive;
+    const Evaluation e = h.evaluate("$", true, c.directive, c.section_attr);
+    EXPECT_EQ(e.value, c.value) << kind;
+    EXPECT_EQ(e.attr, c.attr) << kind;
   }
 }
 

@@ -30,6 +30,49 @@ std::string name_of(const SymbolNode* node) {
   return node == nullptr ? std::string("<none>") : std::string(node->name, 6);
 }
 
+// The shape of a tree of names: each node's children (greater names to the left, "" for
+// none) and depth.
+struct ShapeNode {
+  std::string left, right;
+  unsigned depth = 0;
+};
+
+struct Shape {
+  std::string root;  // "" for an empty tree
+  std::map<std::string, ShapeNode> nodes;
+};
+
+// The tree that names in descending order with these depths form: a node's parent is the
+// nearer of the closest shallower names on either side, one level up. Depths that form no
+// tree give "<bad>" children.
+Shape shape_of(const std::vector<std::pair<std::string, unsigned>>& descending) {
+  Shape shape;
+  for (const auto& [name, depth] : descending) shape.nodes[name].depth = depth;
+  for (std::size_t i = 0; i < descending.size(); ++i) {
+    const auto& [name, depth] = descending[i];
+    if (depth == 0) {
+      shape.root = shape.root.empty() ? name : "<bad>";
+      continue;
+    }
+    std::size_t greater = i;  // the closest shallower greater name, or i for none
+    while (greater > 0 && descending[greater - 1].second >= depth) --greater;
+    std::size_t smaller = i + 1;  // the closest shallower smaller name, or the end
+    while (smaller < descending.size() && descending[smaller].second >= depth) ++smaller;
+    const bool under_greater = greater > 0 && descending[greater - 1].second == depth - 1;
+    const bool under_smaller =
+        smaller < descending.size() && descending[smaller].second == depth - 1;
+    if (under_greater == under_smaller) {
+      shape.nodes[name].left = "<bad>";
+      continue;
+    }
+    // Below a greater name a node is its smaller child, to the right.
+    std::string& slot = under_greater ? shape.nodes[descending[greater - 1].first].right
+                                      : shape.nodes[descending[smaller].first].left;
+    slot = slot.empty() ? name : "<bad>";
+  }
+  return shape;
+}
+
 class Harness : public AssemblerHarness {
  public:
   struct Scan {
@@ -41,7 +84,7 @@ class Harness : public AssemblerHarness {
     std::string rest;  // the line from the character the scan stopped on
   };
 
-  // Scans a name in the label field or a machine instruction (list kind 255) of the
+  // Scans a name in the label field or a machine instruction (no directive) of the
   // relocatable section, at the line start >014E.
   Scan scan(const std::string& text, bool pass_two, int kind = NAME_NONE) {
     as.pass.pass_one = !pass_two;
@@ -49,7 +92,7 @@ class Harness : public AssemblerHarness {
     as.pass.section_attr = ATTR_DEFINED;
     as.pass.location_counter = 0x0150;
     as.stmt.line_start_location = 0x014E;
-    as.stmt.list_kind = LIST_KIND_INSTRUCTION;
+    as.stmt.directive = nullptr;
     as.diag.line_error_count = 0;
     load_line(text);
     Scan s;
@@ -63,22 +106,27 @@ class Harness : public AssemblerHarness {
     return s;
   }
 
-  // Looks a name up by following the tree's own links from the root.
+  // The node of a name, found by walking over every node.
   const SymbolNode* find(const std::string& name) const {
-    const std::string key = padded(name);
-    const SymbolNode* node = as.symbols.symbol_root;
-    while (node != nullptr) {
-      const int order = SymbolTable::compare_names(node->name, key.c_str(), 6);
-      if (order == 0) return node;
-      node = order > 0 ? node->left : node->right;
-    }
-    return nullptr;
+    const std::string stored = padded(name).substr(0, 6);
+    const SymbolNode* found = nullptr;
+    as.symbols.for_each_descending([&](const SymbolNode& n) {
+      if (name_of(&n) == stored) found = &n;
+    });
+    return found;
   }
 
   std::vector<std::string> descending_names() const {
     std::vector<std::string> names;
     as.symbols.for_each_descending([&](const SymbolNode& n) { names.push_back(name_of(&n)); });
     return names;
+  }
+
+  Shape shape() const {
+    std::vector<std::pair<std::string, unsigned>> descending;
+    as.symbols.for_each_descending(
+        [&](const SymbolNode& n) { descending.emplace_back(name_of(&n), n.depth); });
+    return shape_of(descending);
   }
 
   int run(const std::map<std::string, std::string>& sources, const std::vector<std::string>& args) {
@@ -176,7 +224,7 @@ TEST_P(NameScan, BothPasses) {
   }
   // Predefined names never reach the tree.
   if (c.kind != NAME_SYMBOL) {
-    EXPECT_EQ(h.as.symbols.symbol_root, nullptr) << c.text;
+    EXPECT_EQ(h.descending_names(), std::vector<std::string>{}) << c.text;
   }
 }
 
@@ -263,16 +311,13 @@ TEST(NameOrder, CompareNames) {
 TEST(TreeShape, GreaterNamesGoLeft) {
   Harness h;
   for (const char* name : {"M", "D", "X"}) h.scan(name, false);
-  const SymbolNode* root = h.as.symbols.symbol_root;
-  ASSERT_NE(root, nullptr);
-  EXPECT_EQ(name_of(root), "M     ");
-  ASSERT_NE(root->left, nullptr);
-  ASSERT_NE(root->right, nullptr);
-  EXPECT_EQ(name_of(root->right), "D     ");
-  EXPECT_EQ(name_of(root->left), "X     ");
-  EXPECT_EQ(root->depth, 0u);
-  EXPECT_EQ(root->left->depth, 1u);
-  EXPECT_EQ(root->right->depth, 1u);
+  const Shape shape = h.shape();
+  EXPECT_EQ(shape.root, "M     ");
+  EXPECT_EQ(shape.nodes.at("M     ").right, "D     ");
+  EXPECT_EQ(shape.nodes.at("M     ").left, "X     ");
+  EXPECT_EQ(shape.nodes.at("M     ").depth, 0u);
+  EXPECT_EQ(shape.nodes.at("X     ").depth, 1u);
+  EXPECT_EQ(shape.nodes.at("D     ").depth, 1u);
   EXPECT_EQ(h.descending_names(), (std::vector<std::string>{"X     ", "M     ", "D     "}));
 }
 
@@ -280,67 +325,72 @@ TEST(TreeShape, BAndCByLookup) {
   // The names B, A and C themselves (the scanner would take A and B as registers).
   Harness h;
   SymbolTable& t = h.as.symbols;
-  for (const char* name : {"B", "A", "C"}) t.symbol_root = t.lookup_symbol(padded(name).c_str());
-  ASSERT_NE(t.symbol_root, nullptr);
-  EXPECT_EQ(name_of(t.symbol_root), "B     ");
-  EXPECT_EQ(name_of(t.symbol_root->right), "A     ");
-  EXPECT_EQ(name_of(t.symbol_root->left), "C     ");
+  for (const char* name : {"B", "A", "C"}) {
+    EXPECT_EQ(name_of(t.lookup_symbol(padded(name).c_str())), padded(name).substr(0, 6));
+  }
+  Shape shape = h.shape();
+  EXPECT_EQ(shape.root, "B     ");
+  EXPECT_EQ(shape.nodes.at("B     ").right, "A     ");
+  EXPECT_EQ(shape.nodes.at("B     ").left, "C     ");
   EXPECT_EQ(h.descending_names(), (std::vector<std::string>{"C     ", "B     ", "A     "}));
   // Finding a name moves nothing.
-  t.symbol_root = t.lookup_symbol(padded("A").c_str());
+  EXPECT_EQ(name_of(t.lookup_symbol(padded("A").c_str())), "A     ");
   EXPECT_TRUE(t.symbol_found);
   EXPECT_EQ(name_of(t.last_symbol), "A     ");
-  EXPECT_EQ(name_of(t.symbol_root), "B     ");
+  shape = h.shape();
+  EXPECT_EQ(shape.root, "B     ");
+  EXPECT_EQ(shape.nodes.size(), 3u);
 }
 
 TEST(TreeShape, PrefixSortsBeforeLongerNames) {
   Harness h;
   for (const char* name : {"ABC", "ABC1", "ABCD"}) h.scan(name, false);
-  const SymbolNode* root = h.as.symbols.symbol_root;
-  ASSERT_NE(root, nullptr);
-  EXPECT_EQ(name_of(root), "ABC   ");
-  EXPECT_EQ(root->right, nullptr);
-  ASSERT_NE(root->left, nullptr);
-  EXPECT_EQ(name_of(root->left), "ABC1  ");
-  EXPECT_EQ(name_of(root->left->left), "ABCD  ");
+  const Shape shape = h.shape();
+  EXPECT_EQ(shape.root, "ABC   ");
+  EXPECT_EQ(shape.nodes.at("ABC   ").right, "");
+  EXPECT_EQ(shape.nodes.at("ABC   ").left, "ABC1  ");
+  EXPECT_EQ(shape.nodes.at("ABC1  ").left, "ABCD  ");
   EXPECT_EQ(h.descending_names(), (std::vector<std::string>{"ABCD  ", "ABC1  ", "ABC   "}));
+}
+
+// The test's rebuilding of a tree from its order and depths, on depths that form no tree.
+TEST(TreeShape, ShapeOfDepthsThatFormNoTree) {
+  EXPECT_EQ(shape_of({{"B", 0}, {"A", 0}}).root, "<bad>");
+  EXPECT_EQ(shape_of({{"C", 0}, {"B", 2}, {"A", 2}}).nodes.at("B").left, "<bad>");
+  EXPECT_EQ(shape_of({{"C", 0}, {"B", 1}, {"A", 1}}).nodes.at("C").right, "<bad>");
+  const Shape zigzag = shape_of({{"C", 0}, {"B", 2}, {"A", 1}});
+  EXPECT_EQ(zigzag.nodes.at("C").right, "A");
+  EXPECT_EQ(zigzag.nodes.at("A").left, "B");
 }
 
 // A plain recursive insertion into a tree of greater names to the left.
 class NaiveTree {
  public:
-  struct Node {
-    std::string left, right;  // empty: none
-    unsigned depth = 0;
-  };
-
   void insert(const std::string& name) {
-    if (root_.empty()) {
-      root_ = name;
-      nodes_[name] = Node{};
+    if (shape_.root.empty()) {
+      shape_.root = name;
+      shape_.nodes[name] = ShapeNode{};
       return;
     }
-    insert_below(root_, name, 1);
+    insert_below(shape_.root, name, 1);
   }
 
-  const std::map<std::string, Node>& nodes() const { return nodes_; }
-  const std::string& root() const { return root_; }
+  const Shape& shape() const { return shape_; }
 
  private:
   void insert_below(const std::string& at, const std::string& name, unsigned depth) {
     if (name == at) return;
-    std::string& child = name > at ? nodes_[at].left : nodes_[at].right;
+    std::string& child = name > at ? shape_.nodes[at].left : shape_.nodes[at].right;
     if (child.empty()) {
       child = name;
-      nodes_[name] = Node{{}, {}, depth};
+      shape_.nodes[name] = ShapeNode{{}, {}, depth};
       return;
     }
     const std::string next = child;
     insert_below(next, name, depth + 1);
   }
 
-  std::string root_;
-  std::map<std::string, Node> nodes_;
+  Shape shape_;
 };
 
 // Names that are never predefined: the first letter is none of A, B, P, R and S, and $
@@ -357,31 +407,20 @@ std::string random_name(std::mt19937& random) {
 }
 
 void expect_same_shape(const Harness& h, const NaiveTree& naive, const std::string& what) {
-  const auto shown = [](const std::string& name) {
-    return name.empty() ? std::string("<none>") : name;
-  };
-  ASSERT_EQ(name_of(h.as.symbols.symbol_root), shown(naive.root())) << what;
-  std::size_t reachable = 0;
-  std::vector<const SymbolNode*> stack{h.as.symbols.symbol_root};
-  while (!stack.empty()) {
-    const SymbolNode* node = stack.back();
-    stack.pop_back();
-    if (node == nullptr) continue;
-    ++reachable;
-    stack.push_back(node->left);
-    stack.push_back(node->right);
-  }
-  EXPECT_EQ(reachable, naive.nodes().size()) << what;
-  for (const auto& [name, expected] : naive.nodes()) {
-    const SymbolNode* node = h.find(name);
-    ASSERT_NE(node, nullptr) << what << ": " << name;
-    EXPECT_EQ(name_of(node->left), shown(expected.left)) << what << ": left of " << name;
-    EXPECT_EQ(name_of(node->right), shown(expected.right)) << what << ": right of " << name;
-    EXPECT_EQ(node->depth, expected.depth) << what << ": depth of " << name;
+  const Shape shape = h.shape();
+  const Shape& expected_shape = naive.shape();
+  ASSERT_EQ(shape.root, expected_shape.root) << what;
+  EXPECT_EQ(shape.nodes.size(), expected_shape.nodes.size()) << what;
+  for (const auto& [name, expected] : expected_shape.nodes) {
+    ASSERT_EQ(shape.nodes.count(name), 1u) << what << ": " << name;
+    const ShapeNode& node = shape.nodes.at(name);
+    EXPECT_EQ(node.left, expected.left) << what << ": left of " << name;
+    EXPECT_EQ(node.right, expected.right) << what << ": right of " << name;
+    EXPECT_EQ(node.depth, expected.depth) << what << ": depth of " << name;
   }
   // The walk meets every name once, in descending order.
   std::vector<std::string> expected_walk;
-  for (const auto& entry : naive.nodes()) expected_walk.push_back(entry.first);
+  for (const auto& entry : expected_shape.nodes) expected_walk.push_back(entry.first);
   std::reverse(expected_walk.begin(), expected_walk.end());
   EXPECT_EQ(h.descending_names(), expected_walk) << what;
 }
@@ -514,7 +553,7 @@ TEST(References, TreeIsReleasedBeforeTheNextFile) {
         {"-x", "a.asm", "b.asm"});
   EXPECT_EQ(h.descending_names(), std::vector<std::string>{"BETA  "});
   EXPECT_EQ(refs_of(h, "BETA"), (Refs{{1, REF_DEFINITION}, {2, 0}, {2, 0}}));
-  EXPECT_EQ(name_of(h.as.symbols.symbol_root), "BETA  ");
+  EXPECT_EQ(h.shape().root, "BETA  ");
 }
 
 }  // namespace

@@ -1,0 +1,47 @@
+// The directives as a table: for each its name, how its line is listed, and its handler,
+// which also tells what value a label on its line takes. A new directive is one row of the
+// table and its handler.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "output/listing.h"
+#include "symbols/attributes.h"
+
+namespace kora {
+
+class Assembler;
+
+// A directive's handler, called with the scanner on the first character of the operand
+// field. Of the two kinds exactly one is set: one returns the value a label on the line
+// takes, the other leaves the label the location at the start of the line.
+struct DirectiveHandler {
+  LabelValue (*gives_label_value)(Assembler& as) = nullptr;
+  void (*keeps_line_start)(Assembler& as) = nullptr;
+};
+
+constexpr DirectiveHandler label_from_handler(LabelValue (*handler)(Assembler& as)) {
+  return {handler, nullptr};
+}
+constexpr DirectiveHandler label_at_line_start(void (*handler)(Assembler& as)) {
+  return {nullptr, handler};
+}
+
+struct Directive {
+  char name[7];  // six characters, space padded
+  ListedAs listed;
+  DirectiveHandler handler;
+
+  // Runs the handler; the value a label on the line takes, unless it is the line's start.
+  std::optional<LabelValue> run(Assembler& as) const;
+};
+
+// The directive of a name packed as pack_mnemonic packs it, or null.
+const Directive* find_directive(std::uint64_t key);
+
+// Every row of the table.
+std::span<const Directive> directive_entries();
+
+}  // namespace kora

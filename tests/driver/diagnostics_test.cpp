@@ -1,0 +1,87 @@
+// The diagnostics table against the manual page's table of messages, and the one-line form
+// of --diagnostics=gnu.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/diagnostic_codes.h"
+
+namespace kora::testing {
+namespace {
+
+struct ManPageRow {
+  std::string code;
+  std::string severity;
+  std::string message;
+};
+
+// The rows of the table headed "Code Class Message" in man/kora.1, troff's \- read as -.
+std::vector<ManPageRow> man_page_rows() {
+  std::ifstream page(std::string(KORA_SOURCE_DIR) + "/man/kora.1");
+  EXPECT_TRUE(page) << "man/kora.1 not found";
+  std::vector<ManPageRow> rows;
+  bool in_table = false;
+  for (std::string line; std::getline(page, line);) {
+    if (line == "Code\tClass\tMessage") {
+      in_table = true;
+      continue;
+    }
+    if (!in_table) continue;
+    if (line == ".TE") break;
+    for (std::size_t at = line.find("\\-"); at != std::string::npos; at = line.find("\\-", at)) {
+      line.erase(at, 1);
+    }
+    std::istringstream fields(line);
+    ManPageRow row;
+    std::getline(fields, row.code, '\t');
+    std::getline(fields, row.severity, '\t');
+    std::getline(fields, row.message);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::string man_page_class(Severity severity) {
+  switch (severity) {
+    case Severity::Warning: return "warning";
+    case Severity::Error: return "error";
+    case Severity::Fatal: return "fatal";
+  }
+  return "?";
+}
+
+TEST(DiagnosticTable, ManPageListsEveryCodeWithItsClassAndMessage) {
+  const std::vector<ManPageRow> rows = man_page_rows();
+  ASSERT_EQ(rows.size(), diagnostic_table.size());
+  for (const Diagnostic& diagnostic : diagnostic_table) {
+    SCOPED_TRACE(diagnostic.code);
+    const ManPageRow& row = rows[diagnostic.code];
+    EXPECT_EQ(row.code, std::to_string(diagnostic.code));
+    EXPECT_EQ(row.severity, man_page_class(diagnostic.severity));
+    EXPECT_EQ(row.message, diagnostic.message);
+  }
+}
+
+TEST(DiagnosticFormat, GnuLine) {
+  struct Case {
+    std::uint32_t line;
+    Severity severity;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {12, Severity::Warning, "dir/t.asm:12: warning: Value truncated\n"},
+      {1, Severity::Error, "dir/t.asm:1: error: Value truncated\n"},
+      {70000, Severity::Fatal, "dir/t.asm:70000: fatal error: Value truncated\n"},
+      // No line is current: the file alone.
+      {0, Severity::Fatal, "dir/t.asm: fatal error: Value truncated\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(gnu_diagnostic_line("dir/t.asm", c.line, c.severity, "Value truncated"), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace kora::testing
