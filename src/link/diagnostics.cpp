@@ -13,7 +13,7 @@ void Diagnostics::warning(std::string_view file, std::size_t line, std::string_v
 
 void Diagnostics::print(std::string_view file, std::size_t line, std::string_view kind,
                         std::string_view message) {
-  err_ << "kora-link: ";
+  err_ << program_ << ": ";
   if (!file.empty()) {
     err_ << file;
     if (line != 0) err_ << ':' << line;

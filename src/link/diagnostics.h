@@ -1,5 +1,6 @@
 // The linker's messages on standard error: "kora-link: FILE:LINE: error: MESSAGE", without
-// the line when no record is concerned and without the file when no one file is.
+// the line when no record is concerned and without the file when no one file is. A program
+// that links as part of its work (the simulator) puts its own name first.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +12,8 @@ namespace kora::link {
 
 class Diagnostics {
  public:
-  explicit Diagnostics(std::ostream& err) : err_(err) {}
+  explicit Diagnostics(std::ostream& err, std::string_view program = "kora-link")
+      : err_(err), program_(program) {}
 
   void error(std::string_view file, std::size_t line, std::string_view message);
   void error(std::string_view message) { error("", 0, message); }
@@ -24,6 +26,7 @@ class Diagnostics {
              std::string_view message);
 
   std::ostream& err_;
+  std::string program_;
   int errors_ = 0;
 };
 

@@ -1,0 +1,166 @@
+#include "sim/options.h"
+
+#include <cctype>
+
+#include "link/options.h"
+#include "sim/images.h"
+
+namespace kora::sim {
+namespace {
+
+using link::quoted;
+
+std::optional<std::uint64_t> parse_count(const std::string& text) {
+  if (text.empty() || text.size() > 19) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  return value;
+}
+
+// "R5=3F", "A=00", "SP=7F".
+std::optional<RegisterSetting> parse_setting(const std::string& text) {
+  const std::size_t equals = text.find('=');
+  if (equals == std::string::npos) return std::nullopt;
+  RegisterSetting setting;
+  setting.name = text.substr(0, equals);
+  for (char& c : setting.name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::optional<unsigned> value = parse_hex(text.substr(equals + 1), 0xFF);
+  if (!value) return std::nullopt;
+  setting.value = static_cast<std::uint8_t>(*value);
+  if (setting.name == "A" || setting.name == "B") {
+    setting.number = setting.name == "A" ? 0 : 1;
+  } else if (setting.name.size() > 1 && setting.name[0] == 'R') {
+    const std::optional<std::uint64_t> number = parse_count(setting.name.substr(1));
+    if (!number || *number > 255) return std::nullopt;
+    setting.number = static_cast<std::uint8_t>(*number);
+  } else if (setting.name != "SP" && setting.name != "ST") {
+    return std::nullopt;
+  }
+  return setting;
+}
+
+}  // namespace
+
+SimCommandLine parse_sim_command_line(const std::vector<std::string>& args) {
+  SimCommandLine result;
+  SimOptions& options = result.options;
+  auto fail = [&result](std::string message) {
+    if (result.error.empty()) result.error = std::move(message);
+  };
+  bool only_images = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (only_images || arg.empty() || arg[0] != '-') {
+      options.images.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      only_images = true;
+      continue;
+    }
+    const std::size_t equals = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
+    const std::string name = arg.substr(0, equals);
+    bool* flag = name == "-h" || name == "--help"    ? &options.help
+                 : name == "--version"               ? &options.version
+                 : name == "-q" || name == "--quiet" ? &options.quiet
+                 : name == "--undefined-as-nop"      ? &options.undefined_as_nop
+                                                     : nullptr;
+    if (flag != nullptr) {
+      if (equals != std::string::npos) fail("option " + quoted(name) + " takes no value");
+      *flag = true;
+      continue;
+    }
+    const bool valued = name == "--base" || name == "--start" || name == "--steps" ||
+                        name == "--until" || name == "--max-cycles" || name == "--set" ||
+                        name == "--registers";
+    if (!valued) {
+      fail("unknown option " + quoted(arg));
+      continue;
+    }
+    std::string value;
+    if (equals != std::string::npos) {
+      value = arg.substr(equals + 1);
+    } else if (i + 1 < args.size()) {
+      value = args[++i];
+    } else {
+      fail("option " + quoted(name) + " needs a value");
+      continue;
+    }
+    const std::string invalid = "invalid value " + quoted(value) + " for " + name;
+    if (name == "--base") {
+      const std::optional<unsigned> base = link::parse_number(value, 0xFFFF);
+      if (!base) fail(invalid + "; give 0 to FFFF as >F000, 0xF000 or decimal");
+      options.base = static_cast<std::uint16_t>(base.value_or(0));
+    } else if (name == "--start" || name == "--until") {
+      const std::optional<unsigned> address = parse_hex(value, 0xFFFF);
+      if (!address) {
+        fail(invalid + "; give an address in hex, as F000");
+      } else if (name == "--start") {
+        options.start = static_cast<std::uint16_t>(*address);
+      } else {
+        options.until.push_back(static_cast<std::uint16_t>(*address));
+      }
+    } else if (name == "--steps" || name == "--max-cycles") {
+      const std::optional<std::uint64_t> count = parse_count(value);
+      if (!count) fail(invalid + "; give a decimal count");
+      (name == "--steps" ? options.steps : options.max_cycles) = count.value_or(0);
+    } else if (name == "--set") {
+      const std::optional<RegisterSetting> setting = parse_setting(value);
+      if (!setting) fail(invalid + "; give REGISTER=HEX, as R5=3F, A=00, SP=7F or ST=80");
+      if (setting) options.settings.push_back(*setting);
+    } else if (value == "128" || value == "256") {
+      options.registers = value == "128" ? 128 : 256;
+    } else {
+      fail(invalid + "; a part has 128 or 256 registers");
+    }
+  }
+  if (options.help || options.version) {
+    result.error.clear();
+    return result;
+  }
+  if (result.error.empty() && options.images.empty()) fail("no image to run");
+  if (result.error.empty() && options.registers == 128) {
+    for (const RegisterSetting& setting : options.settings) {
+      if (setting.name[0] == 'R' && setting.number >= 128) {
+        fail("--set " + setting.name + ": a part with 128 registers has R0 to R127");
+      }
+    }
+  }
+  return result;
+}
+
+std::string help_text() {
+  return "Usage: kora-sim [options] IMAGE...\n"
+         "Runs VORTAN8 firmware on a simulated core, exact to the machine state.\n"
+         "\n"
+         "IMAGE is an Intel HEX or S-record file, a raw binary at an address (rom.bin@F000)\n"
+         "or an object file; object files are linked as kora-link links them.\n"
+         "\n"
+         "Options:\n"
+         "  --base ADDR         address of the first object module's relocatable section\n"
+         "  --start ADDR        start here instead of at the reset vector\n"
+         "  --steps N           stop after N instructions\n"
+         "  --until ADDR        stop when PC reaches ADDR (repeatable)\n"
+         "  --max-cycles N      stop after N machine states (default 100000000)\n"
+         "  --set REG=HEX       preset A, B, Rn, SP or ST (repeatable), as R5=3F\n"
+         "  --registers N       the part's register file: 256 (default) or 128\n"
+         "  --undefined-as-nop  run an undefined opcode as a 1-byte, 5-state no-op\n"
+         "  -q, --quiet         no summary line\n"
+         "  -h, --help          show this help\n"
+         "  --version           show the version\n"
+         "\n"
+         "ADDR and HEX are hexadecimal (F000, >F000 or 0xF000); --base is read as kora-link\n"
+         "reads it. Exit status: 0 at a requested stop or the state limit, 1 on bad input,\n"
+         "2 on a usage error, 3 at an undefined opcode, 4 when the core idles for ever.\n";
+}
+
+std::string usage_line() {
+  return "Usage: kora-sim [options] IMAGE... (kora-sim --help for more)\n";
+}
+
+std::string version_text() { return "kora-sim (KORA) PC 4.0\n"; }
+
+}  // namespace kora::sim
