@@ -210,12 +210,8 @@ void ObjectWriter::obj_write_trailer() {
   line += '\n';
   object_file->write(line);
   const bool ok = object_file->flush();
-  object_file.reset();
+  object_file = nullptr;
   if (!ok) as_.diag.report_error(ERR_OBJECT_WRITE);
-}
-
-void ObjectWriter::flush_for_abort() {
-  if (object_file) object_file->flush();
 }
 
 }  // namespace kora

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "driver/platform.h"
@@ -21,7 +20,8 @@ class ObjectWriter {
 
   explicit ObjectWriter(Assembler& as) : as_(as) {}
 
-  void open(std::unique_ptr<OutputStream> file) { object_file = std::move(file); }
+  // The object file is owned by the run, which puts it in place once the source is done.
+  void open(OutputStream& file) { object_file = &file; }
   void start_file();
 
   void obj_put_char(char c);
@@ -35,10 +35,8 @@ class ObjectWriter {
   void obj_write_header();
   void obj_begin_pass_two();
   void obj_write_trailer();
-  // Hands out what was written so far, as a run that ends abnormally leaves it.
-  void flush_for_abort();
 
-  std::unique_ptr<OutputStream> object_file;
+  OutputStream* object_file = nullptr;
   bool object_active = false;
   bool code_before_origin = false;
   bool obj_byte_pending = false;

@@ -25,6 +25,8 @@ class StagedFile {
   ~StagedFile();
 
   bool is_open() const { return fd_ >= 0; }
+  // True for an open special file, which is written in place instead of replaced.
+  bool in_place() const { return is_open() && temporary_.empty(); }
   int fd() const { return fd_; }
   // The reason of the last failure, from the system's error text.
   const std::string& error() const { return error_; }

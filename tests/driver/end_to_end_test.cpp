@@ -33,7 +33,7 @@ class EndToEnd : public ::testing::Test, public ScratchDirectory {
   // merged, standard output and standard error share one file, read into out.
   Result run(const std::vector<std::string>& args, const std::string& env = kEpoch,
              bool merged = false, rlim_t address_space = RLIM_INFINITY) const {
-    return run_program(root(), KORA_BINARY, args, {env, merged, address_space, {}});
+    return run_program(root(), KORA_BINARY, args, {env, merged, address_space, {}, {}});
   }
 };
 
@@ -159,13 +159,15 @@ TEST_F(EndToEnd, MessagesInOrderOnOneTerminal) {
   EXPECT_EQ(r.out, kBanner + one + one);
 }
 
+// The object file opened before is dropped: the earlier one stays, and no new file is left.
 TEST_F(EndToEnd, OutputFileThatCannotBeOpened) {
   write("t.asm", " BYTE 1\n");
+  write("t.mpo", "earlier object\n");
   fs::create_directory(path("t.lst"));
   const Result r = run({"t"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, kBanner + "KORA: Fatal error, can't open: t.lst\n" + kAbnormal);
-  EXPECT_EQ(read("t.mpo"), "");
+  EXPECT_EQ(read("t.mpo"), "earlier object\n");
   EXPECT_EQ(files_in(), (std::vector<std::string>{"t.asm", "t.lst", "t.mpo"}));
 }
 
@@ -214,43 +216,47 @@ class FullDevice : public EndToEnd {
   }
 };
 
+// The object file was complete when the listing failed, but the source failed: the earlier
+// object file stays, and the device stays a device.
 TEST_F(FullDevice, ListingCannotBeWritten) {
   write("t.asm", " BYTE 1,2,3\n");
+  write("t.mpo", "earlier object\n");
   fs::create_symlink("/dev/full", path("t.lst"));
   const Result r = run({"t"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, kBanner + "t.asm\n" + kClean + kAbnormal);
   EXPECT_EQ(r.out, " *********  Error writing to list file\n");
-  EXPECT_EQ(check_object_file(read("t.mpo")), std::vector<std::string>{});
-  EXPECT_EQ(read("t.mpo"),
-            "K0003NO$IDT  A0000B0102*037FA46F\n"
-            ":      NO$IDT    Mar05 97  14:07:09    KORA       VERSION PC 4.0\n");
+  EXPECT_EQ(read("t.mpo"), "earlier object\n");
+  EXPECT_EQ(files_in(), (std::vector<std::string>{"t.asm", "t.lst", "t.mpo"}));
+  EXPECT_EQ(fs::read_symlink(path("t.lst")), "/dev/full");
 }
 
 TEST_F(FullDevice, ObjectFileCannotBeWritten) {
   write("t.asm", " BYTE 1,2,3\n");
+  write("t.lst", "earlier listing\n");
   fs::create_symlink("/dev/full", path("t.mpo"));
   const Result r = run({"t"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, kBanner + "t.asm\n" + kAbnormal);
   EXPECT_EQ(r.out, " *********  Error writing to object file\n");
-  const std::string listing = read("t.lst");
-  EXPECT_NE(listing.find(" 0000 01 02 03     BYTE 1,2,3\n"), std::string::npos);
-  EXPECT_EQ(listing.find("Assembly complete"), std::string::npos);
+  EXPECT_EQ(read("t.lst"), "earlier listing\n");
+  EXPECT_EQ(files_in(), (std::vector<std::string>{"t.asm", "t.lst", "t.mpo"}));
 }
 
-// The failure shows in the middle of pass 2: the listing stays as far as it was written.
+// The failure shows in the middle of pass 2: a listing written in place (a FIFO) has the
+// lines up to there.
 TEST_F(FullDevice, FatalErrorInTheMiddleOfTheListing) {
   std::string source;
   for (int i = 0; i < 20000; ++i) source += " DATA >1234,>5678\n";
   source += "LAST BYTE 9\n";
   write("t.asm", source);
   fs::create_symlink("/dev/full", path("t.mpo"));
+  FifoCapture listing_fifo(path("t.lst"));
   const Result r = run({"t"});
+  const std::string listing = listing_fifo.finish();
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, kBanner + "t.asm\n" + kAbnormal);
   EXPECT_EQ(r.out, " *********  Error writing to object file\n");
-  const std::string listing = read("t.lst");
   EXPECT_NE(listing.find(" 0000 12 34 56 78  DATA >1234,>5678\n"), std::string::npos);
   EXPECT_EQ(listing.find("LAST"), std::string::npos);
 }

@@ -229,7 +229,7 @@ TEST_F(Permissions, ListingFileThatIsReadOnly) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, kBanner + "KORA: Fatal error, can't open: t.lst\n" + kAbnormal);
   EXPECT_EQ(read("t.lst"), "old listing\n");
-  EXPECT_EQ(read("t.mpo"), "");
+  EXPECT_FALSE(exists("t.mpo"));
 }
 
 // ---------------------------------------------------------------------------------------
