@@ -96,15 +96,7 @@ void Assembler::assemble_file(const std::string& argument) {
   const std::string source_path = no_extension ? file.base_name + ".asm" : argument;
   auto source = platform.files.open_read(source_path);
   if (!source) fatal_file_error("can't open", source_path);
-  // Opening an output file that is the source would destroy the source.
-  for (const auto& [wanted, extension] :
-       {std::pair{options.opt_object, ".mpo"}, std::pair{options.opt_listing, ".lst"},
-        std::pair{options.opt_deps, ".d"}}) {
-    const std::string path = file.base_name + extension;
-    if (wanted && platform.files.same_file(path, source_path)) {
-      fatal_file_error("output file is the source", path);
-    }
-  }
+  outputs.start_source(source_path);
   reader.open_source(std::move(source), source_path);
   if (options.opt_object) object.open(outputs.open(OutputKind::Object));
   if (options.opt_listing) listing.open(outputs.open(OutputKind::Listing));
@@ -161,17 +153,11 @@ void Assembler::finish_file() {
 void Assembler::write_dependency_file() {
   OutputStream* stream = outputs.opened(OutputKind::Dependencies);
   if (stream == nullptr) return;
-  const std::string& path = outputs.path(OutputKind::Dependencies);
-  for (const std::string& copy_file : reader.copy_files_read()) {
-    if (platform.files.same_file(path, copy_file)) {
-      fatal_file_error("output file is a COPY file", path);
-    }
-  }
   std::vector<std::string> targets;
   if (options.opt_object) targets.push_back(outputs.path(OutputKind::Object));
   if (options.opt_listing) targets.push_back(outputs.path(OutputKind::Listing));
   stream->write(dependency_text(targets, reader.source_path(), reader.copy_files_read()));
-  if (!stream->flush()) fatal_file_error("can't write", path);
+  if (!stream->flush()) fatal_file_error("can't write", outputs.path(OutputKind::Dependencies));
 }
 
 int run_assembler(Platform& platform, const std::vector<std::string>& args) {

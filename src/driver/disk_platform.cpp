@@ -90,12 +90,8 @@ std::unique_ptr<OutputFile> DiskFileSystem::open_write(const std::string& path) 
   return std::make_unique<StagedOutputFile>(std::move(file));
 }
 
-bool DiskFileSystem::same_file(const std::string& a, const std::string& b) {
-  if (a == b) return true;
-  struct stat first {};
-  struct stat second {};
-  if (::stat(a.c_str(), &first) != 0 || ::stat(b.c_str(), &second) != 0) return false;
-  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+std::string DiskFileSystem::file_identity(const std::string& path) {
+  return kora::file_identity(path);
 }
 
 SystemClock::SystemClock(const char* source_date_epoch) {

@@ -22,7 +22,7 @@ class DiskFileSystem : public FileSystem {
  public:
   std::unique_ptr<InputStream> open_read(const std::string& path) override;
   std::unique_ptr<OutputFile> open_write(const std::string& path) override;
-  bool same_file(const std::string& a, const std::string& b) override;
+  std::string file_identity(const std::string& path) override;
 };
 
 // Local time, or the instant of SOURCE_DATE_EPOCH in UTC when it is given as a

@@ -85,6 +85,4 @@ std::unique_ptr<OutputFile> MemoryFileSystem::open_write(const std::string& path
   return std::make_unique<MemoryOutputFile>(*this, path);
 }
 
-bool MemoryFileSystem::same_file(const std::string& a, const std::string& b) { return a == b; }
-
 }  // namespace kora

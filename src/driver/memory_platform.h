@@ -38,7 +38,8 @@ class MemoryFileSystem : public FileSystem {
   std::unique_ptr<InputStream> open_read(const std::string& path) override;
   // A new version goes into files only when it is committed; a device is written at once.
   std::unique_ptr<OutputFile> open_write(const std::string& path) override;
-  bool same_file(const std::string& a, const std::string& b) override;
+  // A file in memory has one name.
+  std::string file_identity(const std::string& path) override { return path; }
 };
 
 class FixedClock : public Clock {

@@ -65,8 +65,10 @@ class FileSystem {
   // A new version of the file, which replaces it (or creates it) once committed; null when it
   // cannot be made.
   virtual std::unique_ptr<OutputFile> open_write(const std::string& path) = 0;
-  // True when both names lead to the same existing file.
-  virtual bool same_file(const std::string& a, const std::string& b) = 0;
+  // What the file that path leads to is known by: two names of one file give the same
+  // identity, whatever links lead there, and so do two names of one file yet to be made.
+  // Empty when that cannot be told.
+  virtual std::string file_identity(const std::string& path) = 0;
 };
 
 class Clock {

@@ -53,4 +53,10 @@ class StagedFile {
 // The name of the temporary file that the process pid uses to replace target.
 std::string staged_temporary_name(const std::string& target, long pid);
 
+// What the file that path leads to is known by: the same text for two names of one existing
+// file, whatever links lead there, and for two names of one file yet to be made (its
+// directory and name once symbolic links are followed, where a new version would be put).
+// Empty when that cannot be told.
+std::string file_identity(const std::string& path);
+
 }  // namespace kora

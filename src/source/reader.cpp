@@ -133,6 +133,7 @@ void SourceReader::directive_copy() {
     as_.write_err("File: " + name + "\n");
     as_.diag.report_error(ERR_COPY_OPEN);
   }
+  as_.outputs.copy_file_opened(opened);
   copy_file_ = std::make_unique<LineReader>(std::move(input));
   // A later read error names the file as it was found.
   copy_name_ = opened;

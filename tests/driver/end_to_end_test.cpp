@@ -152,11 +152,14 @@ TEST_F(EndToEnd, MessagesInOrderOnOneTerminal) {
   EXPECT_EQ(r.out,
             kBanner + "t.asm\nFile: NOPE\n *********  Error in opening copy file\n" + kAbnormal);
   write("t.asm", " DATA GHOST\n");
-  r = run({"-l", "t", "t"}, kEpoch, true);
-  const std::string one = "t.asm\n" + std::string(18, ' ') +
-                          " DATA GHOST\n *********  Undefined symbol\n"
-                          "Assembly complete 1 Errors 0 Warnings\n";
-  EXPECT_EQ(r.out, kBanner + one + one);
+  write("u.asm", " DATA GHOST\n");
+  r = run({"-l", "t", "u"}, kEpoch, true);
+  const auto one = [](const std::string& source) {
+    return source + "\n" + std::string(18, ' ') +
+           " DATA GHOST\n *********  Undefined symbol\n"
+           "Assembly complete 1 Errors 0 Warnings\n";
+  };
+  EXPECT_EQ(r.out, kBanner + one("t.asm") + one("u.asm"));
 }
 
 // The object file opened before is dropped: the earlier one stays, and no new file is left.

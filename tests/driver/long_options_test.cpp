@@ -601,8 +601,9 @@ TEST(DependencyFiles, NeverReplacesAnInput) {
     const AssemblyRun run =
         run_kora({{"t.asm", " COPY t.d\n"}, {"t.d", " NOP\n"}}, {"--deps", "t"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, kBanner + "t.asm\n" + kClean +
-                           "KORA: Fatal error, output file is a COPY file: t.d\n" + kAbnormal);
+    // Refused when the COPY file is opened in pass 1.
+    EXPECT_EQ(run.err,
+              kBanner + "t.asm\nKORA: Fatal error, output file is an input: t.d\n" + kAbnormal);
     EXPECT_EQ(run.file("t.d"), " NOP\n");
   }
   {

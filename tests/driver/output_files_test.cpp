@@ -268,5 +268,137 @@ TEST_F(Outputs, SymbolicLinksLeadToTheFilesReplaced) {
   EXPECT_EQ(files_in("real"), (std::vector<std::string>{"listing", "object"}));
 }
 
+// Outputs are compared with what the run reads and writes as files on disk, not as names:
+// one that would replace an input of the run or a file another output writes is refused
+// before anything of its source is replaced.
+TEST_F(Outputs, NoOutputReplacesAFileOfTheRun) {
+  struct Case {
+    std::string name;
+    std::function<void(Outputs&)> prepare;
+    std::vector<std::string> args;
+    std::string err;                     // behind the banner
+    std::vector<std::string> untouched;  // files as prepare wrote them
+    std::string object;                  // the code of a.mpo, "" when it is not made
+  };
+  const std::string is_input = "KORA: Fatal error, output file is an input: ";
+  const std::string two_sources = "KORA: Fatal error, two sources write the same output: ";
+  const std::string a_done = "a.asm\n" + kClean;
+  const Case cases[] = {
+      {"listing linked to a COPY file",
+       [](Outputs& t) {
+         t.write("a.asm", " COPY inc\n");
+         fs::create_symlink("inc", t.path("a.lst"));
+       },
+       {"a"},
+       "a.asm\n" + is_input + "a.lst\n" + kAbnormal,
+       {"inc"},
+       ""},
+      {"object file a hard link of a COPY file",
+       [](Outputs& t) {
+         t.write("a.asm", " COPY inc\n");
+         fs::create_hard_link(t.path("inc"), t.path("a.mpo"));
+       },
+       {"a"},
+       "a.asm\n" + is_input + "a.mpo\n" + kAbnormal,
+       {"inc", "a.mpo"},
+       ""},
+      {"dependency file linked to a COPY file",
+       [](Outputs& t) {
+         t.write("a.asm", " COPY inc\n");
+         fs::create_symlink("inc", t.path("a.d"));
+       },
+       {"--deps", "a"},
+       "a.asm\n" + is_input + "a.d\n" + kAbnormal,
+       {"inc"},
+       ""},
+      {"listing linked to the source of an earlier file",
+       [](Outputs& t) {
+         t.write("a.asm", " BYTE 1\n");
+         t.write("b.asm", " BYTE 2\n");
+         fs::create_symlink("a.asm", t.path("b.lst"));
+       },
+       {"a", "b"},
+       a_done + is_input + "b.lst\n" + kAbnormal,
+       {"a.asm", "b.asm"},
+       "01"},
+      {"object file linked to a COPY file of an earlier source",
+       [](Outputs& t) {
+         t.write("a.asm", " BYTE 1\n COPY inc\n");
+         t.write("b.asm", " BYTE 2\n");
+         fs::create_symlink("inc", t.path("b.mpo"));
+       },
+       {"a", "b"},
+       a_done + is_input + "b.mpo\n" + kAbnormal,
+       {"inc", "b.asm"},
+       "01 02"},
+      {"two versions of one program",
+       [](Outputs& t) {
+         t.write("a.v1.asm", " BYTE 1\n");
+         t.write("a.v2.asm", " BYTE 2\n");
+       },
+       {"a.v1.asm", "a.v2.asm"},
+       "a.v1.asm\n" + kClean + two_sources + "a.mpo\n" + kAbnormal,
+       {"a.v2.asm"},
+       "01"},
+      {"two extensions, one spelled from the directory",
+       [](Outputs& t) {
+         t.write("a.asm", " BYTE 1\n");
+         t.write("a.s", " BYTE 2\n");
+       },
+       {"a.asm", "./a.s"},
+       a_done + two_sources + "./a.mpo\n" + kAbnormal,
+       {"a.s"},
+       "01"},
+      {"an output linked to an earlier source's output",
+       [](Outputs& t) {
+         t.write("a.asm", " BYTE 1\n");
+         t.write("b.asm", " BYTE 2\n");
+         fs::create_symlink("a.mpo", t.path("b.mpo"));
+       },
+       {"a", "b"},
+       a_done + two_sources + "b.mpo\n" + kAbnormal,
+       {"b.asm"},
+       "01"},
+      {"listing linked to the object file yet to be made",
+       [](Outputs& t) {
+         t.write("a.asm", " BYTE 1\n");
+         fs::create_symlink("a.mpo", t.path("a.lst"));
+       },
+       {"a"},
+       "KORA: Fatal error, two outputs are the same file: a.lst\n" + kAbnormal,
+       {"a.asm"},
+       ""},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& name : files_in()) fs::remove_all(path(name));
+    write("inc", " BYTE 2\n");
+    c.prepare(*this);
+    std::vector<std::pair<std::string, std::string>> before;
+    for (const std::string& name : c.untouched) before.emplace_back(name, read(name));
+    const std::vector<std::string> files_before = files_in();
+    const ProgramRun r = run(c.args);
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_EQ(r.err, kBanner + c.err) << c.name;
+    for (const auto& [name, text] : before) EXPECT_EQ(read(name), text) << c.name << ": " << name;
+    if (c.object.empty()) {
+      EXPECT_EQ(files_in(), files_before) << c.name;
+    } else {
+      EXPECT_EQ(object_code(read("a.mpo")), c.object) << c.name;
+    }
+  }
+}
+
+// A device replaces nothing: any number of outputs may go to one.
+TEST_F(Outputs, OutputsOnOneDevice) {
+  write("a.asm", " BYTE 1\n");
+  write("b.asm", " BYTE 2\n");
+  for (const char* output : {"a.mpo", "a.lst", "b.mpo", "b.lst"}) {
+    fs::create_symlink("/dev/null", path(output));
+  }
+  const ProgramRun r = run({"a", "b"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, kBanner + "a.asm\n" + kClean + "b.asm\n" + kClean);
+}
+
 }  // namespace
 }  // namespace kora::testing

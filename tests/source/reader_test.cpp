@@ -404,8 +404,8 @@ TEST(Copy, ReadErrorInPassTwoKeepsTheEarlierListing) {
       std::unique_ptr<OutputFile> open_write(const std::string& path) override {
         return inner.open_write(path);
       }
-      bool same_file(const std::string& a, const std::string& b) override {
-        return inner.same_file(a, b);
+      std::string file_identity(const std::string& path) override {
+        return inner.file_identity(path);
       }
     } files(run.files);
     Platform failing{files, clock, out, err};
