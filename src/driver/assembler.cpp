@@ -126,6 +126,7 @@ void Assembler::run_pass_two() {
   listing.page_line = 99;
   stmt.assemble_pass();
   reader.leave_lines();
+  reader.check_source_still_there();
 }
 
 void Assembler::finish_file() {

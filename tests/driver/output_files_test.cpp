@@ -1,7 +1,8 @@
 // The outputs of a source on the real file system: each new version is put in place only
-// when the source is finished, so a failure, a kill or a source that cannot be read twice
-// leaves the earlier files; devices, FIFOs and terminals are written in place; a symbolic
-// link leads to the file that is replaced.
+// when the source is finished, so a failure, a kill, a source that cannot be read twice or
+// one that changes while it is read leaves the earlier files; devices, FIFOs and terminals
+// are written in place; a symbolic link leads to the file that is replaced; no output may
+// replace a file that the run reads or another output writes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -266,6 +267,64 @@ TEST_F(Outputs, SymbolicLinksLeadToTheFilesReplaced) {
   EXPECT_NE(read("real/listing").find(" 0000 01           BYTE 1\n"), std::string::npos);
   EXPECT_EQ(files_in(), (std::vector<std::string>{"real", "t.asm", "t.lst", "t.mpo"}));
   EXPECT_EQ(files_in("real"), (std::vector<std::string>{"listing", "object"}));
+}
+
+// A file edited or replaced while kora runs would give pass 2 other lines than pass 1
+// measured: the run ends and the earlier outputs stay. Pass 1 waits at a FIFO, read by COPY,
+// while the change is made; then every opening of the FIFO is let through.
+TEST_F(Outputs, FileChangedWhileTheRunReadsIt) {
+  const std::string source = " BYTE 1\n COPY inc\n COPY gate\n BYTE 3\n";
+  struct Case {
+    std::string name;
+    std::function<void(Outputs&)> change;
+    std::string file;  // named by the message, "" when nothing changed
+  };
+  const auto replace = [](Outputs& t, const std::string& name, const std::string& text) {
+    t.write("new", text);
+    fs::rename(t.path("new"), t.path(name));
+  };
+  const Case cases[] = {
+      {"nothing changed", [](Outputs&) {}, ""},
+      {"source edited, made longer", [&](Outputs& t) { t.write("t.asm", source + " BYTE 4\n"); },
+       "t.asm"},
+      {"source edited, one character",
+       [&](Outputs& t) { t.write("t.asm", " BYTE 9" + source.substr(7)); }, "t.asm"},
+      {"source replaced", [&](Outputs& t) { replace(t, "t.asm", source + " BYTE 4\n"); }, "t.asm"},
+      {"COPY file edited", [](Outputs& t) { t.write("inc", " BYTE 7\n"); }, "inc"},
+      {"COPY file grown", [](Outputs& t) { t.write("inc", " BYTE 2\n BYTE 7\n"); }, "inc"},
+      {"COPY file replaced", [&](Outputs& t) { replace(t, "inc", " BYTE 7\n"); }, "inc"},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& name : files_in()) fs::remove_all(path(name));
+    write("t.asm", source);
+    write("inc", " BYTE 2\n");
+    ASSERT_EQ(::mkfifo(path("gate").c_str(), 0666), 0);
+    write("t.mpo", kEarlierObject);
+    write("t.lst", kEarlierListing);
+    ProgramOptions options;
+    options.while_running = [&](pid_t pid) {
+      for (int opening = 0;; ++opening) {
+        const int fd = open_fifo_for_writing(path("gate"), pid);
+        if (fd < 0) return;
+        if (opening == 0) c.change(*this);
+        ::close(fd);
+      }
+    };
+    const ProgramRun r = run({"t"}, options);
+    if (c.file.empty()) {
+      EXPECT_EQ(r.status, 0) << c.name;
+      EXPECT_EQ(r.err, kBanner + "t.asm\n" + kClean) << c.name;
+      EXPECT_EQ(object_code(read("t.mpo")), "01 02 03") << c.name;
+      continue;
+    }
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_EQ(r.err, kBanner + "t.asm\nKORA: Fatal error, file changed during assembly: " + c.file +
+                         "\n" + kAbnormal)
+        << c.name;
+    EXPECT_EQ(r.out, "") << c.name;
+    EXPECT_EQ(read("t.mpo"), kEarlierObject) << c.name;
+    EXPECT_EQ(read("t.lst"), kEarlierListing) << c.name;
+  }
 }
 
 // Outputs are compared with what the run reads and writes as files on disk, not as names:
