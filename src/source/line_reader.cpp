@@ -124,11 +124,10 @@ ReadResult LineReader::read_split_line(std::string_view& line) {
   try {
     return read_joined_line(line);
   } catch (const std::bad_alloc&) {
-    // A line too long for the memory there is cannot be read either.
     std::string().swap(joined_);
     failed_ = true;
     lines_lie_whole_ = false;
-    return ReadResult::Error;
+    return ReadResult::TooLong;
   }
 }
 

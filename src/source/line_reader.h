@@ -15,9 +15,10 @@
 
 namespace kora {
 
-// Changed: a block differs from the one that the first reading got at that place. The
-// failures come last, so that one test tells them from a line and the end.
-enum class ReadResult { Line, End, Error, Changed };
+// Changed: a block differs from the one that the first reading got at that place;
+// TooLong: a line longer than the memory there is to hold it. The failures come last, so
+// that one test tells them from a line and the end.
+enum class ReadResult { Line, End, Error, Changed, TooLong };
 
 class LineReader {
  public:

@@ -52,10 +52,14 @@ bool SourceReader::read_line(LineReader& reader, const std::string& name) {
 }
 
 void SourceReader::fail_reading(ReadResult result, const std::string& name) {
-  // A file that cannot be read is not a file that has ended; one that changed would give
-  // pass 2 other lines than pass 1 measured.
-  as_.fatal_file_error(result == ReadResult::Error ? "can't read" : "file changed during assembly",
-                       name);
+  switch (result) {
+    // A file that cannot be read is not a file that has ended.
+    case ReadResult::Error: as_.fatal_file_error("can't read", name);
+    // Pass 2 would get other lines than pass 1 measured.
+    case ReadResult::Changed: as_.fatal_file_error("file changed during assembly", name);
+    // Endless bytes without a line feed (/dev/zero).
+    default: as_.fatal_file_error("line too long for memory", name);
+  }
 }
 
 void SourceReader::read_source_line() {

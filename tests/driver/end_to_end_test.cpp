@@ -264,17 +264,21 @@ TEST_F(FullDevice, FatalErrorInTheMiddleOfTheListing) {
   EXPECT_EQ(listing.find("LAST"), std::string::npos);
 }
 
-// A line longer than the memory there is: a clear error, not a crash.
+// A line longer than the memory there is: an error that says so, not a crash.
 TEST_F(EndToEnd, LineLongerThanTheMemory) {
 #ifdef KORA_SANITIZED
   GTEST_SKIP() << "the sanitizers need more address space than the limit allows";
 #endif
   if (!fs::exists("/dev/zero")) GTEST_SKIP() << "no /dev/zero";
   fs::create_symlink("/dev/zero", path("z.asm"));
+  write("z.mpo", "earlier object\n");
   const Result r = run({"z"}, kEpoch, false, rlim_t{1} << 30);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, kBanner + "z.asm\nKORA: Fatal error, can't read: z.asm\n" + kAbnormal);
+  EXPECT_EQ(r.err,
+            kBanner + "z.asm\nKORA: Fatal error, line too long for memory: z.asm\n" + kAbnormal);
   EXPECT_EQ(r.out, "");
+  EXPECT_EQ(read("z.mpo"), "earlier object\n");
+  EXPECT_EQ(files_in(), (std::vector<std::string>{"z.asm", "z.mpo"}));
 }
 
 TEST_F(EndToEnd, SourceDateEpoch) {
