@@ -26,7 +26,7 @@ class DiskFileSystem : public FileSystem {
 };
 
 // Local time, or the instant of SOURCE_DATE_EPOCH in UTC when it is given as a
-// non-negative decimal integer (reproducible builds).
+// non-negative decimal integer no later than the end of the year 9999 (reproducible builds).
 class SystemClock : public Clock {
  public:
   explicit SystemClock(const char* source_date_epoch);

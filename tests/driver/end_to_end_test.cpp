@@ -291,9 +291,17 @@ TEST_F(EndToEnd, SourceDateEpoch) {
   EXPECT_EQ(mpo.substr(mpo.find('\n') + 1),
             ":      when      Jan01 99  00:00:00    KORA       VERSION PC 4.0\n");
 
-  // Anything but a non-negative decimal integer leaves the local time.
-  for (const char* env :
-       {"SOURCE_DATE_EPOCH=-1", "SOURCE_DATE_EPOCH=12x", "SOURCE_DATE_EPOCH=", ""}) {
+  // The last second the date text can show.
+  r = run({"t"}, "SOURCE_DATE_EPOCH=253402300799");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(read("t.lst").substr(0, header.size()),
+            page_header("when    ", "Fri Dec 31 23:59:59 9999"));
+
+  // Anything but a non-negative decimal integer up to the end of the year 9999 leaves the
+  // local time.
+  for (const char* env : {"SOURCE_DATE_EPOCH=-1", "SOURCE_DATE_EPOCH=12x", "SOURCE_DATE_EPOCH=", "",
+                          "SOURCE_DATE_EPOCH=253402300800", "SOURCE_DATE_EPOCH=9223372036854775808",
+                          "SOURCE_DATE_EPOCH=99999999999999999999999999"}) {
     r = run({"t"}, env);
     EXPECT_EQ(r.status, 0) << env;
     const std::string first_line = read("t.lst").substr(0, read("t.lst").find('\n'));
