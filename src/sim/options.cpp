@@ -42,6 +42,16 @@ std::optional<RegisterSetting> parse_setting(const std::string& text) {
   return setting;
 }
 
+// "2000-20FF" or one address, "2000".
+std::optional<AddressRange> parse_range(const std::string& text) {
+  const std::size_t dash = text.find('-');
+  const std::optional<unsigned> first = parse_hex(text.substr(0, dash), 0xFFFF);
+  const std::optional<unsigned> last =
+      dash == std::string::npos ? first : parse_hex(text.substr(dash + 1), 0xFFFF);
+  if (!first || !last || *last < *first) return std::nullopt;
+  return AddressRange{static_cast<std::uint16_t>(*first), static_cast<std::uint16_t>(*last)};
+}
+
 }  // namespace
 
 SimCommandLine parse_sim_command_line(const std::vector<std::string>& args) {
@@ -67,6 +77,8 @@ SimCommandLine parse_sim_command_line(const std::vector<std::string>& args) {
                  : name == "--version"               ? &options.version
                  : name == "-q" || name == "--quiet" ? &options.quiet
                  : name == "--undefined-as-nop"      ? &options.undefined_as_nop
+                 : name == "--trace"                 ? &options.trace
+                 : name == "--pf-log"                ? &options.pf_log
                                                      : nullptr;
     if (flag != nullptr) {
       if (equals != std::string::npos) fail("option " + quoted(name) + " takes no value");
@@ -75,7 +87,8 @@ SimCommandLine parse_sim_command_line(const std::vector<std::string>& args) {
     }
     const bool valued = name == "--base" || name == "--start" || name == "--steps" ||
                         name == "--until" || name == "--max-cycles" || name == "--set" ||
-                        name == "--registers";
+                        name == "--registers" || name == "--trace-file" || name == "--watch" ||
+                        name == "--symbols";
     if (!valued) {
       fail("unknown option " + quoted(arg));
       continue;
@@ -111,6 +124,16 @@ SimCommandLine parse_sim_command_line(const std::vector<std::string>& args) {
       const std::optional<RegisterSetting> setting = parse_setting(value);
       if (!setting) fail(invalid + "; give REGISTER=HEX, as R5=3F, A=00, SP=7F or ST=80");
       if (setting) options.settings.push_back(*setting);
+    } else if (name == "--trace-file") {
+      if (value.empty()) fail("option '--trace-file' needs a file name");
+      options.trace = true;
+      options.trace_file = value;
+    } else if (name == "--symbols") {
+      options.symbols = value;
+    } else if (name == "--watch") {
+      const std::optional<AddressRange> range = parse_range(value);
+      if (!range) fail(invalid + "; give LO-HI in hex, as 2000-20FF");
+      if (range) options.watched.push_back(*range);
     } else if (value == "128" || value == "256") {
       options.registers = value == "128" ? 128 : 256;
     } else {
@@ -148,6 +171,11 @@ std::string help_text() {
          "  --set REG=HEX       preset A, B, Rn, SP or ST (repeatable), as R5=3F\n"
          "  --registers N       the part's register file: 256 (default) or 128\n"
          "  --undefined-as-nop  run an undefined opcode as a 1-byte, 5-state no-op\n"
+         "  --trace             one line per instruction on standard output\n"
+         "  --trace-file FILE   the same into FILE\n"
+         "  --pf-log            one line per write to the peripheral file\n"
+         "  --watch LO-HI       one line per write to memory from LO to HI (repeatable)\n"
+         "  --symbols FILE      name addresses in the trace from a kora-link symbol file\n"
          "  -q, --quiet         no summary line\n"
          "  -h, --help          show this help\n"
          "  --version           show the version\n"

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/run_log.h"
+
 namespace kora::sim {
 
 // A run that nobody limits ends here: well under a second of the plain board.
@@ -28,7 +30,12 @@ struct SimOptions {
   std::uint64_t max_cycles = kDefaultMaxCycles;
   std::vector<std::uint16_t> until;
   std::vector<RegisterSetting> settings;
-  unsigned registers = 256;  // --registers 128 for the small parts
+  bool trace = false;
+  std::string trace_file;  // --trace-file: "" for standard output
+  bool pf_log = false;
+  std::vector<AddressRange> watched;  // --watch LO-HI
+  std::string symbols;                // --symbols FILE
+  unsigned registers = 256;           // --registers 128 for the small parts
   bool undefined_as_nop = false;
   bool quiet = false;
   bool help = false;

@@ -26,18 +26,20 @@ struct RunLimits {
 };
 
 struct RunResult {
-  StopReason reason;
+  StopReason reason = StopReason::Steps;
   std::uint64_t instructions = 0;
 };
 
 // What a plain run shows nobody.
 struct Unwatched {
+  void before_instruction(const Core&) {}
   void instruction_ran(const Core&, std::uint16_t, std::uint64_t) {}
   void interrupt_entered(const Core&, int, std::uint64_t) {}
 };
 
-// Watcher: instruction_ran(core, its address, the state count when it started) and
-// interrupt_entered(core, the interrupt, the state count when the entry started).
+// Watcher: before_instruction(core), instruction_ran(core, its address, the state count
+// when it started) and interrupt_entered(core, the interrupt, the state count when the entry
+// started).
 template <class Watcher>
 RunResult run(Core& core, const RunLimits& limits, Watcher& watcher) {
   RunResult result{StopReason::Steps, 0};
@@ -63,6 +65,7 @@ RunResult run(Core& core, const RunLimits& limits, Watcher& watcher) {
       result.reason = StopReason::Until;
       return result;
     }
+    watcher.before_instruction(core);
     if (core.execute() == Outcome::Undefined) [[unlikely]] {
       result.reason = StopReason::Undefined;
       return result;

@@ -8,7 +8,9 @@
 #include "sim/images.h"
 #include "sim/options.h"
 #include "sim/peripheral_file.h"
+#include "sim/run_log.h"
 #include "sim/run_loop.h"
+#include "sim/symbol_names.h"
 
 namespace kora::sim {
 namespace {
@@ -53,6 +55,36 @@ std::string summary(const RunResult& result, const Core& core) {
          " ST=" + hex2(core.st()) + "\n";
 }
 
+// The paths of the files the run reads: images without their "@ADDR", and the symbols.
+std::vector<std::string> input_paths(const SimOptions& options) {
+  std::vector<std::string> paths;
+  for (const std::string& name : options.images) {
+    const std::size_t at = name.rfind('@');
+    paths.push_back(at != std::string::npos && at > 0 && parse_hex(name.substr(at + 1), 0xFFFF)
+                        ? name.substr(0, at)
+                        : name);
+  }
+  if (!options.symbols.empty()) paths.push_back(options.symbols);
+  return paths;
+}
+
+// The trace file, staged so that it replaces an earlier one only when complete; null after
+// an error. It must not be one of the run's inputs.
+std::unique_ptr<link::OutputFile> stage_trace(const SimOptions& options, link::FileAccess& files,
+                                              link::Diagnostics& diagnostics) {
+  const std::optional<link::FileIdentity> trace = files.identify(options.trace_file);
+  for (const std::string& path : input_paths(options)) {
+    if (trace && files.identify(path) == trace) {
+      diagnostics.error(options.trace_file, 0, "the trace would replace the input " + path);
+      return nullptr;
+    }
+  }
+  std::string reason;
+  std::unique_ptr<link::OutputFile> output = files.stage(options.trace_file, reason);
+  if (!output) diagnostics.error(options.trace_file, 0, "cannot write: " + reason);
+  return output;
+}
+
 }  // namespace
 
 int run_simulator(const std::vector<std::string>& args, link::FileAccess& files, std::ostream& out,
@@ -78,6 +110,27 @@ int run_simulator(const std::vector<std::string>& args, link::FileAccess& files,
       load_images(options.images, options.base, kMemoryFirst, kMemoryLast, files, diagnostics);
   if (!image) return 1;
 
+  std::optional<SymbolNames> names;
+  if (!options.symbols.empty()) {
+    std::string text;
+    std::string reason;
+    if (!files.read(options.symbols, text, reason)) {
+      diagnostics.error(options.symbols, 0, "cannot open: " + reason);
+      return 1;
+    }
+    std::string error;
+    names = SymbolNames::parse(text, error);
+    if (!names) {
+      diagnostics.error(options.symbols, std::stoul(error), error.substr(error.find(' ') + 1));
+      return 1;
+    }
+  }
+  std::unique_ptr<link::OutputFile> trace_file;
+  if (!options.trace_file.empty()) {
+    trace_file = stage_trace(options, files, diagnostics);
+    if (!trace_file) return 1;
+  }
+
   LatchFile latches;
   const auto core =
       std::make_unique<Core>(latches, CoreOptions{options.registers, options.undefined_as_nop});
@@ -93,8 +146,29 @@ int run_simulator(const std::vector<std::string>& args, link::FileAccess& files,
   limits->max_steps = options.steps;
   limits->max_states = options.max_cycles;
   for (const std::uint16_t address : options.until) limits->stop_addresses.set(address);
-  Unwatched nobody;
-  const RunResult result = run(*core, *limits, nobody);
+  RunResult result;
+  if (options.trace || options.pf_log || !options.watched.empty()) {
+    bool written = true;
+    RunLog log({options.trace, options.pf_log, options.watched, names ? &*names : nullptr},
+               [&](std::string_view text) {
+                 if (trace_file) {
+                   written = written && trace_file->write(text);
+                 } else {
+                   out << text;
+                 }
+               });
+    core->observe(&log);
+    result = run(*core, *limits, log);
+    core->observe(nullptr);
+    log.flush();
+    if (trace_file && !(written && trace_file->finish() && trace_file->commit())) {
+      diagnostics.error(options.trace_file, 0, "cannot write: " + trace_file->error());
+      return 1;
+    }
+  } else {
+    Unwatched nobody;
+    result = run(*core, *limits, nobody);
+  }
 
   if (!options.quiet) out << summary(result, *core);
   if (result.reason == StopReason::Undefined) {

@@ -49,7 +49,7 @@ std::optional<SymbolNames> SymbolNames::parse(std::string_view text, std::string
     if (words.empty()) continue;
     const std::optional<std::uint16_t> address = parse_address(words[0]);
     if (words.size() != 3 || !address || words[1].size() != 1) {
-      error = std::to_string(number) + ": expected 'ADDRESS KIND NAME', as in 'F000 T MAIN'";
+      error = std::to_string(number) + " expected 'ADDRESS KIND NAME', as in 'F000 T MAIN'";
       return std::nullopt;
     }
     const std::string name(words[2]);

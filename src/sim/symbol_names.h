@@ -14,7 +14,7 @@ namespace kora::sim {
 
 class SymbolNames {
  public:
-  // Reads the file's text; a malformed line is an error "LINE: message" in error. Of
+  // Reads the file's text; a malformed line is an error "LINE message" in error. Of
   // several names at one address the first is shown.
   static std::optional<SymbolNames> parse(std::string_view text, std::string& error);
 

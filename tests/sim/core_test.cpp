@@ -324,6 +324,7 @@ TEST(CoreTest, InterruptEntryPushesStatusAndPc) {
 
 struct Events {
   std::vector<std::string> lines;
+  void before_instruction(const Core&) {}
   void instruction_ran(const Core& core, std::uint16_t pc, std::uint64_t start) {
     lines.push_back("I " + std::to_string(pc) + " " + std::to_string(core.states() - start));
   }

@@ -189,6 +189,9 @@ TEST(SimulatorTest, UsageErrorsHelpAndVersion) {
        "--set R200: a part with 128 registers has R0 to R127"},
       {{"--quiet=1", "a.hex"}, "option '--quiet' takes no value"},
       {{"a.hex", "--until"}, "option '--until' needs a value"},
+      {{"--watch", "20FF-2000", "a.hex"},
+       "invalid value '20FF-2000' for --watch; give LO-HI in hex, as 2000-20FF"},
+      {{"--trace-file=", "a.hex"}, "option '--trace-file' needs a file name"},
   };
   for (const Case& c : cases) {
     const SimRun run = run_sim({}, c.args);
