@@ -83,12 +83,6 @@ void Core::reset() {
   states_ = 0;
 }
 
-Outcome Core::execute() {
-  const std::uint8_t opcode =
-      (pc_ >> 8) == 1 ? read_peripheral(static_cast<std::uint8_t>(pc_)) : memory_[pc_];
-  return handlers_[opcode](*this);
-}
-
 void Core::enter_interrupt(int number) {
   if (number == 2) iocnt0_ &= ~0x08;
   if (number == 4) iocnt1_ &= ~0x02;

@@ -46,11 +46,15 @@ class Core {
   void reset();
 
   // One instruction at PC; an undefined opcode leaves everything as it was.
-  Outcome execute();
+  Outcome execute() {
+    const std::uint8_t opcode =
+        (pc_ >> 8) == 1 ? read_peripheral(static_cast<std::uint8_t>(pc_)) : memory_[pc_];
+    return handlers_[opcode](*this);
+  }
   // The highest-priority interrupt that is enabled, flagged and let in by ST's I bit (1 to
   // 5), or 0.
   int pending_interrupt() const {
-    if ((st_ & kInterruptEnable) == 0 || requests_ == 0) return 0;
+    if (requests_ == 0 || (st_ & kInterruptEnable) == 0) return 0;
     return __builtin_ctz(requests_) + 1;
   }
   // The entry sequence of interrupt 1 to 5: 19 states, 17 from idle state.

@@ -22,7 +22,14 @@ enum class StopReason : std::uint8_t {
 struct RunLimits {
   std::uint64_t max_steps = std::numeric_limits<std::uint64_t>::max();
   std::uint64_t max_states = std::numeric_limits<std::uint64_t>::max();
-  std::bitset<0x10000> stop_addresses;  // checked before each instruction
+
+  // Checked before each instruction; a run without any skips the look-up.
+  void stop_at(std::uint16_t address) {
+    stop_addresses.set(address);
+    any_stop_address = true;
+  }
+  std::bitset<0x10000> stop_addresses;
+  bool any_stop_address = false;
 };
 
 struct RunResult {
@@ -61,7 +68,7 @@ RunResult run(Core& core, const RunLimits& limits, Watcher& watcher) {
       return result;
     }
     const std::uint16_t pc = core.pc();
-    if (limits.stop_addresses.test(pc)) [[unlikely]] {
+    if (limits.any_stop_address && limits.stop_addresses.test(pc)) [[unlikely]] {
       result.reason = StopReason::Until;
       return result;
     }

@@ -145,7 +145,7 @@ int run_simulator(const std::vector<std::string>& args, link::FileAccess& files,
   const auto limits = std::make_unique<RunLimits>();
   limits->max_steps = options.steps;
   limits->max_states = options.max_cycles;
-  for (const std::uint16_t address : options.until) limits->stop_addresses.set(address);
+  for (const std::uint16_t address : options.until) limits->stop_at(address);
   RunResult result;
   if (options.trace || options.pf_log || !options.watched.empty()) {
     bool written = true;

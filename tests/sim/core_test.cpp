@@ -382,12 +382,12 @@ TEST(CoreTest, RunStopsAtTheLimits) {
   machine.load({0x00, 0x00, 0xE0, 0xFC});  // NOP; NOP; JMP to the first NOP
   Unwatched nobody;
   RunLimits limits;
-  limits.stop_addresses.set(0xF002);
+  limits.stop_at(0xF002);
   RunResult result = run(machine.core, limits, nobody);
   EXPECT_EQ(result.reason, StopReason::Until);
   EXPECT_EQ(result.instructions, 2u);
 
-  limits.stop_addresses.reset();
+  limits = RunLimits{};
   limits.max_states = 100;  // 4 + 4 + 7 a round
   result = run(machine.core, limits, nobody);
   EXPECT_EQ(result.reason, StopReason::MaxStates);
