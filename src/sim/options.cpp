@@ -88,7 +88,7 @@ SimCommandLine parse_sim_command_line(const std::vector<std::string>& args) {
     const bool valued = name == "--base" || name == "--start" || name == "--steps" ||
                         name == "--until" || name == "--max-cycles" || name == "--set" ||
                         name == "--registers" || name == "--trace-file" || name == "--watch" ||
-                        name == "--symbols";
+                        name == "--symbols" || name == "--test";
     if (!valued) {
       fail("unknown option " + quoted(arg));
       continue;
@@ -130,6 +130,8 @@ SimCommandLine parse_sim_command_line(const std::vector<std::string>& args) {
       options.trace_file = value;
     } else if (name == "--symbols") {
       options.symbols = value;
+    } else if (name == "--test") {
+      options.test = value;
     } else if (name == "--watch") {
       const std::optional<AddressRange> range = parse_range(value);
       if (!range) fail(invalid + "; give LO-HI in hex, as 2000-20FF");
@@ -144,7 +146,12 @@ SimCommandLine parse_sim_command_line(const std::vector<std::string>& args) {
     result.error.clear();
     return result;
   }
-  if (result.error.empty() && options.images.empty()) fail("no image to run");
+  if (!options.test.empty() && !options.images.empty()) {
+    fail("--test takes its images from the test file");
+  }
+  if (result.error.empty() && options.images.empty() && options.test.empty()) {
+    fail("no image to run");
+  }
   if (result.error.empty() && options.registers == 128) {
     for (const RegisterSetting& setting : options.settings) {
       if (setting.name[0] == 'R' && setting.number >= 128) {
@@ -157,6 +164,7 @@ SimCommandLine parse_sim_command_line(const std::vector<std::string>& args) {
 
 std::string help_text() {
   return "Usage: kora-sim [options] IMAGE...\n"
+         "       kora-sim [options] --test FILE.test\n"
          "Runs VORTAN8 firmware on a simulated core, exact to the machine state.\n"
          "\n"
          "IMAGE is an Intel HEX or S-record file, a raw binary at an address (rom.bin@F000)\n"
@@ -176,13 +184,16 @@ std::string help_text() {
          "  --pf-log            one line per write to the peripheral file\n"
          "  --watch LO-HI       one line per write to memory from LO to HI (repeatable)\n"
          "  --symbols FILE      name addresses in the trace from a kora-link symbol file\n"
+         "  --test FILE         run the firmware test cases of FILE (--max-cycles for each\n"
+         "                      call or run of a case)\n"
          "  -q, --quiet         no summary line\n"
          "  -h, --help          show this help\n"
          "  --version           show the version\n"
          "\n"
          "ADDR and HEX are hexadecimal (F000, >F000 or 0xF000); --base is read as kora-link\n"
-         "reads it. Exit status: 0 at a requested stop or the state limit, 1 on bad input,\n"
-         "2 on a usage error, 3 at an undefined opcode, 4 when the core idles for ever.\n";
+         "reads it. Exit status: 0 at a requested stop or the state limit, 1 on bad input\n"
+         "or a failed test case, 2 on a usage error, 3 at an undefined opcode, 4 when the\n"
+         "core idles for ever.\n";
 }
 
 std::string usage_line() {

@@ -5,6 +5,7 @@
 #include "link/diagnostics.h"
 #include "link/hex_text.h"
 #include "sim/core.h"
+#include "sim/firmware_test.h"
 #include "sim/images.h"
 #include "sim/options.h"
 #include "sim/peripheral_file.h"
@@ -104,6 +105,11 @@ int run_simulator(const std::vector<std::string>& args, link::FileAccess& files,
     diagnostics.error(command_line.error);
     err << usage_line();
     return kStatusUsage;
+  }
+
+  if (!options.test.empty()) {
+    return run_firmware_tests(options.test, {options.base, options.max_cycles, options.registers},
+                              files, out, diagnostics);
   }
 
   const std::optional<link::Image> image =
