@@ -66,8 +66,6 @@ struct FileState {
 
 class Assembler {
  public:
-  static constexpr const char* kVersion = "PC 4.0";
-
   explicit Assembler(Platform& platform);
 
   // Options, banner, every source file in turn; the exit status.

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <string_view>
 
+#include "tool/version.h"
+
 namespace kora {
 namespace {
 
@@ -75,7 +77,9 @@ void print_usage(OutputStream& err) {
 }
 
 void print_version(OutputStream& out) {
-  out.write("KORA PC 4.0\n");
+  out.write("KORA ");
+  out.write(kVersion);
+  out.put('\n');
   out.flush();
 }
 

@@ -1,5 +1,7 @@
 #include "link/options.h"
 
+#include "tool/version.h"
+
 namespace kora::link {
 namespace {
 
@@ -165,6 +167,6 @@ std::string_view usage_line() {
   return "Usage: kora-link [options] -o FILE OBJECT... (kora-link --help for more)\n";
 }
 
-std::string_view version_text() { return "kora-link (KORA) PC 4.0\n"; }
+std::string version_text() { return version_line("kora-link"); }
 
 }  // namespace kora::link

@@ -43,6 +43,6 @@ std::string quoted(std::string_view text);
 // The help text (for standard output) and the one-line reminder after a usage error.
 std::string_view help_text();
 std::string_view usage_line();
-std::string_view version_text();
+std::string version_text();
 
 }  // namespace kora::link

@@ -5,6 +5,7 @@
 
 #include "driver/assembler.h"
 #include "output/hex.h"
+#include "tool/version.h"
 
 namespace kora {
 
@@ -117,7 +118,7 @@ void Listing::list_page_header() {
   file.write(as_.file.program_id);
   file.write("    ");
   file.write("VORTAN8 Assembler ");
-  file.write(Assembler::kVersion);
+  file.write(kVersion);
   file.write("               ");
   file.write(as_.file.date_time_text);
   file.write(page_title);
