@@ -7,6 +7,7 @@
 #include "dump/disassembler.h"
 #include "dump/dump.h"
 #include "objfile/module.h"
+#include "tool/diagnostic_line.h"
 
 namespace kora::dump {
 namespace {
@@ -89,7 +90,7 @@ int run_dump(FileSystem& files, OutputStream& out, OutputStream& err,
   for (const std::string& name : names) {
     const std::optional<std::string> text = read_file(files, name);
     if (!text) {
-      err.write("kora-dump: " + name + ": error: cannot read the file\n");
+      err.write(diagnostic_line("kora-dump", {name}, Severity::Error, "cannot read the file"));
       status = kStatusProblem;
       continue;
     }

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "tool/diagnostic_line.h"
+
 namespace kora::link {
 
 class Diagnostics {
@@ -20,8 +22,7 @@ class Diagnostics {
   int error_count() const { return errors_; }
 
  private:
-  void print(std::string_view file, std::size_t line, std::string_view kind,
-             std::string_view message);
+  void print(std::string_view file, std::size_t line, Severity severity, std::string_view message);
 
   std::ostream& err_;
   int errors_ = 0;
