@@ -7,7 +7,9 @@
 #include "dump/disassembler.h"
 #include "dump/dump.h"
 #include "objfile/module.h"
+#include "tool/arguments.h"
 #include "tool/diagnostic_line.h"
+#include "tool/version.h"
 
 namespace kora::dump {
 namespace {
@@ -21,7 +23,8 @@ constexpr const char* kUsage =
     "                     definitions, contents, trailer and a summary\n"
     "  -c, --check        verify every record; one line per problem, silent when sound\n"
     "  -d, --disassemble  write the module's code as source lines (one FILE only)\n"
-    "  -h, --help         show this text\n";
+    "  -h, --help         show this text\n"
+    "  --version          show the version\n";
 
 enum class Mode { Dump, Check, Disassemble };
 
@@ -60,14 +63,17 @@ int run_dump(FileSystem& files, OutputStream& out, OutputStream& err,
   Mode mode = Mode::Dump;
   bool mode_given = false;
   std::vector<std::string> names;
-  bool options_ended = false;
-  for (const std::string& arg : args) {
-    if (options_ended || arg.empty() || arg[0] != '-' || arg == "-") {
+  ArgumentScanner scanner(args, OptionPlace::Anywhere);
+  while (const std::optional<Argument> argument = scanner.next()) {
+    // No option takes a value, so an option is its whole text; a lone "-" names a file.
+    const std::string arg(argument->text);
+    if (!argument->option || arg == "-") {
       names.push_back(arg);
-    } else if (arg == "--") {
-      options_ended = true;
-    } else if (arg == "-h" || arg == "--help") {
+    } else if (arg == "-h" || arg == kHelpOption) {
       out.write(kUsage);
+      return 0;
+    } else if (arg == kVersionOption) {
+      out.write(version_line("kora-dump"));
       return 0;
     } else if (arg == "-c" || arg == "--check" || arg == "-d" || arg == "--disassemble") {
       const Mode chosen = arg == "-c" || arg == "--check" ? Mode::Check : Mode::Disassemble;

@@ -1,5 +1,6 @@
 #include "link/options.h"
 
+#include "tool/arguments.h"
 #include "tool/version.h"
 
 namespace kora::link {
@@ -57,45 +58,37 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
     if (result.error.empty()) result.error = std::move(message);
   };
 
-  bool only_inputs = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (only_inputs || arg.empty() || arg[0] != '-') {
-      options.inputs.push_back(arg);
+  ArgumentScanner scanner(args, OptionPlace::Anywhere);
+  while (const std::optional<Argument> argument = scanner.next()) {
+    if (!argument->option) {
+      options.inputs.emplace_back(argument->text);
       continue;
     }
-    if (arg == "--") {
-      only_inputs = true;
-      continue;
-    }
-    const std::size_t equals = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
-    const std::string name = arg.substr(0, equals);
-    if (name == "-h" || name == "--help" || name == "--version" || name == "--allow-overlap") {
-      if (equals != std::string::npos) {
+    const std::string_view name = argument->name;
+    const bool help = name == "-h" || argument->asks_help();
+    if (help || argument->asks_version() || name == "--allow-overlap") {
+      if (argument->value) {
         fail("option " + quoted(name) + " takes no value");
-      } else if (name == "--version") {
-        options.version = true;
-      } else if (name == "--allow-overlap") {
-        options.allow_overlap = true;
-      } else {
+      } else if (help) {
         options.help = true;
+      } else if (argument->asks_version()) {
+        options.version = true;
+      } else {
+        options.allow_overlap = true;
       }
       continue;
     }
     const Valued kind = valued_option(name);
     if (kind == Valued::None) {
-      fail("unknown option " + quoted(arg));
+      fail("unknown option " + quoted(argument->text));
       continue;
     }
-    std::string value;
-    if (equals != std::string::npos) {
-      value = arg.substr(equals + 1);
-    } else if (i + 1 < args.size()) {
-      value = args[++i];
-    } else {
+    const std::optional<std::string_view> given = scanner.value_of(*argument);
+    if (!given) {
       fail("option " + quoted(name) + " needs a value");
       continue;
     }
+    const std::string value(*given);
     switch (kind) {
       case Valued::Output: options.output = value; break;
       case Valued::Map: options.map = value; break;
