@@ -3,7 +3,7 @@
 
 namespace kora::link {
 
-std::string intel_hex(const Image& image) {
+std::string intel_hex(const Image& image, const ImageSettings&) {
   std::string text;
   for (const Image::Chunk& chunk : image.chunks()) {
     unsigned sum =

@@ -2,7 +2,6 @@
 
 #include "link/diagnostics.h"
 #include "link/image.h"
-#include "link/image_writers.h"
 #include "link/input.h"
 #include "link/map_file.h"
 #include "link/options.h"
@@ -56,8 +55,8 @@ int run_linker(const std::vector<std::string>& args, FileAccess& files, std::ost
 
   std::vector<Output> outputs;  // the image last
   if (!options.map.empty()) outputs.push_back({options.map, link_map(modules, symbols, image)});
-  outputs.push_back(
-      {options.output, write_image(image, options.format, identifier_of(modules), options.fill)});
+  const std::string identifier = identifier_of(modules);
+  outputs.push_back({options.output, options.format->write(image, {identifier, options.fill})});
   return write_outputs(outputs, files, diagnostics) ? 0 : 1;
 }
 

@@ -53,7 +53,7 @@ std::optional<unsigned> parse_number(std::string_view text, unsigned max) {
 CommandLine parse_command_line(const std::vector<std::string>& args) {
   CommandLine result;
   LinkOptions& options = result.options;
-  std::optional<OutputFormat> format;
+  const OutputFormat* format = nullptr;
   auto fail = [&result](std::string message) {
     if (result.error.empty()) result.error = std::move(message);
   };
@@ -94,7 +94,7 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
       case Valued::Map: options.map = value; break;
       case Valued::Format:
         format = format_named(value);
-        if (!format) fail("unknown format " + quoted(value) + "; use ihex, srec or bin");
+        if (!format) fail("unknown format " + quoted(value) + "; use " + format_names());
         break;
       case Valued::Base:
         if (const auto base = parse_number(value, 0xFFFF)) {
@@ -131,21 +131,25 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
     format = format_of_path(options.output);
     if (!format) {
       fail("cannot tell the format of " + quoted(options.output) +
-           " from its extension; give --format ihex, srec or bin");
+           " from its extension; give --format " + format_names());
     }
   }
-  if (format) options.format = *format;
+  options.format = format;
   return result;
 }
 
-std::string_view help_text() {
+std::string help_text() {
   return "Usage: kora-link [options] -o FILE OBJECT...\n"
          "Links VORTAN8 object modules (.mpo) into one image at final addresses.\n"
          "\n"
          "Options:\n"
          "  -o, --output FILE  the image to write\n"
-         "  --format FORMAT    ihex, srec or bin; by default from the extension of FILE:\n"
-         "                     .hex, .s19 or .srec, .bin\n"
+         "  --format FORMAT    " +
+         format_names() +
+         "; by default from the extension of FILE:\n"
+         "                     " +
+         format_extensions() +
+         "\n"
          "  --base ADDR        address of the first module's relocatable section (default 0)\n"
          "  --fill BYTE        byte for the gaps of a binary image (default FF)\n"
          "  --map FILE         write a link map\n"
