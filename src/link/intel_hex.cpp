@@ -1,5 +1,5 @@
-#include "link/hex_text.h"
 #include "link/image_writers.h"
+#include "text/hex.h"
 
 namespace kora::link {
 

@@ -1,18 +1,11 @@
 #include "link/options.h"
 
+#include "text/hex.h"
 #include "tool/arguments.h"
 #include "tool/version.h"
 
 namespace kora::link {
 namespace {
-
-int digit_value(char c, unsigned radix) {
-  int value = -1;
-  if (c >= '0' && c <= '9') value = c - '0';
-  if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
-  return value >= 0 && static_cast<unsigned>(value) < radix ? value : -1;
-}
 
 // The options that take a value, by every name they go by.
 enum class Valued { None, Output, Format, Base, Fill, Map };
@@ -31,22 +24,15 @@ Valued valued_option(std::string_view name) {
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 std::optional<unsigned> parse_number(std::string_view text, unsigned max) {
-  unsigned radix = 10;
-  if (text.substr(0, 1) == ">") {
+  int radix = 10;
+  for (const std::string_view prefix : {">", "0x", "0X"}) {
+    if (!text.starts_with(prefix)) continue;
     radix = 16;
-    text.remove_prefix(1);
-  } else if (text.substr(0, 2) == "0x" || text.substr(0, 2) == "0X") {
-    radix = 16;
-    text.remove_prefix(2);
+    text.remove_prefix(prefix.size());
+    break;
   }
-  if (text.empty()) return std::nullopt;
-  unsigned value = 0;
-  for (const char c : text) {
-    const int digit = digit_value(c, radix);
-    if (digit < 0) return std::nullopt;
-    value = value * radix + static_cast<unsigned>(digit);
-    if (value > max) return std::nullopt;
-  }
+  const std::optional<unsigned> value = parse_digits<unsigned>(text, radix);
+  if (!value || *value > max) return std::nullopt;
   return value;
 }
 

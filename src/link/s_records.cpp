@@ -1,7 +1,7 @@
 #include <vector>
 
-#include "link/hex_text.h"
 #include "link/image_writers.h"
+#include "text/hex.h"
 
 namespace kora::link {
 namespace {

@@ -4,7 +4,8 @@
 #include <cstdio>
 
 #include "driver/assembler.h"
-#include "output/hex.h"
+#include "output/line_reference.h"
+#include "text/hex.h"
 #include "tool/version.h"
 
 namespace kora {

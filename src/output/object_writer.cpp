@@ -3,7 +3,7 @@
 #include <string>
 
 #include "driver/assembler.h"
-#include "output/hex.h"
+#include "text/hex.h"
 #include "tool/version.h"
 
 namespace kora {
