@@ -3,7 +3,6 @@
 // record writer.
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,7 +123,8 @@ void BM_RecordWriter(benchmark::State& state) {
   Bench bench;
   bench.as.pass.pass_one = false;
   bench.as.pass.pass_two = true;
-  bench.as.object.open(std::make_unique<DiscardingStream>());
+  DiscardingStream discarded;
+  bench.as.object.open(discarded);
   constexpr int kBytes = 1000;
   for (auto _ : state) {
     for (int i = 0; i < kBytes; i += 4) {

@@ -14,6 +14,7 @@
 #include "codegen/symbol_directives.h"
 #include "driver/diagnostics.h"
 #include "driver/options.h"
+#include "driver/output_files.h"
 #include "driver/platform.h"
 #include "output/cross_reference.h"
 #include "output/emitter.h"
@@ -81,6 +82,7 @@ class Assembler {
   Options options;
   PassState pass;
   FileState file;
+  OutputFiles outputs;
 
   Diagnostics diag;
   Scanner scan;
@@ -101,13 +103,11 @@ class Assembler {
   void assemble_file(const std::string& argument);
   void reset_file_state();
   bool split_base_name(const std::string& argument);
-  std::unique_ptr<OutputStream> open_output_file(const std::string& extension);
   void run_pass_one();
   void run_pass_two();
   void finish_file();
   // BASE.d for make, with --deps.
   void write_dependency_file();
-  void flush_for_abort();
 };
 
 // Runs one whole assembly on the given platform; the exit status.

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/staged_file.h"
+
 namespace kora {
 namespace {
 
@@ -28,12 +30,35 @@ class FdInputStream : public InputStream {
   int fd_;
 };
 
-}  // namespace
+// A new version written beside its target and moved onto it by commit; a special file is
+// written in place.
+class StagedOutputFile : public OutputFile {
+ public:
+  explicit StagedOutputFile(StagedFile file) : file_(std::move(file)) {}
+  ~StagedOutputFile() override {
+    // A device keeps what it was given, as far as the run got.
+    if (file_.in_place()) flush();
+  }
 
-FdOutputStream::~FdOutputStream() {
-  flush();
-  if (owned_) ::close(fd_);
-}
+  bool in_place() const override { return file_.in_place(); }
+  bool commit() override {
+    if (!flush()) {
+      file_.abandon();
+      return false;
+    }
+    return file_.commit();
+  }
+
+ protected:
+  bool write_out(const char* data, std::size_t n) override {
+    return file_.write(std::string_view(data, n));
+  }
+
+ private:
+  StagedFile file_;
+};
+
+}  // namespace
 
 bool FdOutputStream::write_out(const char* data, std::size_t n) {
   while (n > 0) {
@@ -59,27 +84,29 @@ std::unique_ptr<InputStream> DiskFileSystem::open_read(const std::string& path) 
   return std::make_unique<FdInputStream>(fd);
 }
 
-std::unique_ptr<OutputStream> DiskFileSystem::open_write(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
-  return std::make_unique<FdOutputStream>(fd, true);
+std::unique_ptr<OutputFile> DiskFileSystem::open_write(const std::string& path) {
+  StagedFile file = StagedFile::open(path);
+  if (!file.is_open()) return nullptr;
+  return std::make_unique<StagedOutputFile>(std::move(file));
 }
 
-bool DiskFileSystem::same_file(const std::string& a, const std::string& b) {
-  if (a == b) return true;
-  struct stat first {};
-  struct stat second {};
-  if (::stat(a.c_str(), &first) != 0 || ::stat(b.c_str(), &second) != 0) return false;
-  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+std::string DiskFileSystem::file_identity(const std::string& path) {
+  return kora::file_identity(path);
 }
 
 SystemClock::SystemClock(const char* source_date_epoch) {
+  // The last second of the year 9999: the date text has four digits for the year.
+  constexpr long long kLastInstant = 253'402'300'799;
   if (source_date_epoch == nullptr || *source_date_epoch == '\0') return;
   long long value = 0;
   for (const char* p = source_date_epoch; *p != '\0'; ++p) {
-    if (*p < '0' || *p > '9' || value > 9'000'000'000'000LL) return;
+    if (*p < '0' || *p > '9') return;
     value = value * 10 + (*p - '0');
+    // A later instant is ignored like a value that is not a number.
+    if (value > kLastInstant) return;
   }
+  // Nor is one taken that the system's time cannot hold.
+  if (static_cast<long long>(static_cast<std::time_t>(value)) != value) return;
   fixed_ = true;
   epoch_ = value;
 }

@@ -5,28 +5,28 @@
 
 namespace kora {
 
+// Standard output or standard error: a descriptor the program writes but does not own.
 class FdOutputStream : public OutputStream {
  public:
-  explicit FdOutputStream(int fd, bool owned = false) : fd_(fd), owned_(owned) {}
-  ~FdOutputStream() override;
+  explicit FdOutputStream(int fd) : fd_(fd) {}
+  ~FdOutputStream() override { flush(); }
 
  protected:
   bool write_out(const char* data, std::size_t n) override;
 
  private:
   int fd_;
-  bool owned_;
 };
 
 class DiskFileSystem : public FileSystem {
  public:
   std::unique_ptr<InputStream> open_read(const std::string& path) override;
-  std::unique_ptr<OutputStream> open_write(const std::string& path) override;
-  bool same_file(const std::string& a, const std::string& b) override;
+  std::unique_ptr<OutputFile> open_write(const std::string& path) override;
+  std::string file_identity(const std::string& path) override;
 };
 
 // Local time, or the instant of SOURCE_DATE_EPOCH in UTC when it is given as a
-// non-negative decimal integer (reproducible builds).
+// non-negative decimal integer no later than the end of the year 9999 (reproducible builds).
 class SystemClock : public Clock {
  public:
   explicit SystemClock(const char* source_date_epoch);

@@ -30,9 +30,39 @@ class StringInputStream : public InputStream {
   std::size_t position_ = 0;
 };
 
-class FullOutputStream : public OutputStream {
+// The bytes of a new version, kept apart until commit puts them into the file system's
+// map; a device's bytes go there at once.
+class MemoryOutputFile : public OutputFile {
+ public:
+  MemoryOutputFile(MemoryFileSystem& files, std::string path)
+      : files_(files),
+        path_(std::move(path)),
+        full_(files.full.count(path_) != 0),
+        device_(files.devices.count(path_) != 0) {}
+  ~MemoryOutputFile() override {
+    if (device_) flush();
+  }
+
+  bool in_place() const override { return device_; }
+  bool commit() override {
+    if (!flush()) return false;
+    if (!device_) files_.files[path_] = std::move(bytes_);
+    return true;
+  }
+
  protected:
-  bool write_out(const char*, std::size_t n) override { return n == 0; }
+  bool write_out(const char* data, std::size_t n) override {
+    if (full_) return n == 0;
+    (device_ ? files_.files[path_] : bytes_).append(data, n);
+    return true;
+  }
+
+ private:
+  MemoryFileSystem& files_;
+  std::string path_;
+  bool full_;
+  bool device_;
+  std::string bytes_;
 };
 
 }  // namespace
@@ -50,14 +80,9 @@ std::unique_ptr<InputStream> MemoryFileSystem::open_read(const std::string& path
   return std::make_unique<StringInputStream>(file->second, fail_after);
 }
 
-std::unique_ptr<OutputStream> MemoryFileSystem::open_write(const std::string& path) {
+std::unique_ptr<OutputFile> MemoryFileSystem::open_write(const std::string& path) {
   if (directories.count(path) != 0) return nullptr;
-  std::string& sink = files[path];
-  sink.clear();
-  if (full.count(path) != 0) return std::make_unique<FullOutputStream>();
-  return std::make_unique<StringOutputStream>(sink);
+  return std::make_unique<MemoryOutputFile>(*this, path);
 }
-
-bool MemoryFileSystem::same_file(const std::string& a, const std::string& b) { return a == b; }
 
 }  // namespace kora

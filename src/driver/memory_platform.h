@@ -29,12 +29,17 @@ class MemoryFileSystem : public FileSystem {
   std::set<std::string> directories;
   // Files that open for writing but accept no byte (a disk that is full).
   std::set<std::string> full;
+  // Files written in place, as devices, FIFOs and terminals are: what was written stays
+  // even when the new version is dropped.
+  std::set<std::string> devices;
   // Files whose reads fail once this many bytes have been read.
   std::map<std::string, std::size_t> read_fails_after;
 
   std::unique_ptr<InputStream> open_read(const std::string& path) override;
-  std::unique_ptr<OutputStream> open_write(const std::string& path) override;
-  bool same_file(const std::string& a, const std::string& b) override;
+  // A new version goes into files only when it is committed; a device is written at once.
+  std::unique_ptr<OutputFile> open_write(const std::string& path) override;
+  // A file in memory has one name.
+  std::string file_identity(const std::string& path) override { return path; }
 };
 
 class FixedClock : public Clock {

@@ -36,6 +36,18 @@ class OutputStream {
   bool error_ = false;
 };
 
+// A new version of a file: what is written replaces the file at its path only when commit()
+// succeeds. One that is dropped uncommitted leaves the file at its path as it was.
+class OutputFile : public OutputStream {
+ public:
+  // Hands out the buffered bytes, closes the new version and puts it in place; false when any
+  // of that failed, and then the file at the path is as it was.
+  virtual bool commit() = 0;
+  // True for a device, a FIFO or a terminal: written in place, it replaces no file, and
+  // what was written to it stays even when it is dropped uncommitted.
+  virtual bool in_place() const = 0;
+};
+
 class InputStream {
  public:
   virtual ~InputStream() = default;
@@ -50,10 +62,13 @@ class FileSystem {
   virtual ~FileSystem() = default;
   // Null when the file cannot be opened for reading or is a directory.
   virtual std::unique_ptr<InputStream> open_read(const std::string& path) = 0;
-  // Creates or replaces the file; null when that fails.
-  virtual std::unique_ptr<OutputStream> open_write(const std::string& path) = 0;
-  // True when both names lead to the same existing file.
-  virtual bool same_file(const std::string& a, const std::string& b) = 0;
+  // A new version of the file, which replaces it (or creates it) once committed; null when it
+  // cannot be made.
+  virtual std::unique_ptr<OutputFile> open_write(const std::string& path) = 0;
+  // What the file that path leads to is known by: two names of one file give the same
+  // identity, whatever links lead there, and so do two names of one file yet to be made.
+  // Empty when that cannot be told.
+  virtual std::string file_identity(const std::string& path) = 0;
 };
 
 class Clock {

@@ -10,11 +10,6 @@
 
 namespace kora {
 
-void Listing::close() {
-  if (listing_file) listing_file->flush();
-  listing_file.reset();
-}
-
 void Listing::start_file() {
   list_this_line = false;
   page_number = 1;

@@ -128,12 +128,8 @@ void ObjectWriter::obj_write_trailer() {
   line += '\n';
   object_file_->write(line);
   const bool ok = object_file_->flush();
-  object_file_.reset();
+  object_file_ = nullptr;
   if (!ok) as_.diag.report_error(ERR_OBJECT_WRITE);
-}
-
-void ObjectWriter::flush_for_abort() {
-  if (object_file_) object_file_->flush();
 }
 
 }  // namespace kora

@@ -181,7 +181,7 @@ TEST_F(Permissions, ListingFileThatIsReadOnly) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, kBanner + "KORA: Fatal error, can't open: t.lst\n" + kAbnormal);
   EXPECT_EQ(read("t.lst"), "old listing\n");
-  EXPECT_EQ(read("t.mpo"), "");
+  EXPECT_FALSE(exists("t.mpo"));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -524,9 +524,8 @@ TEST_F(Faults, OneStatementBeyondSixtyFourKilobytes) {
 }
 
 // ---------------------------------------------------------------------------------------
-// An expression nested a million parentheses deep is an error in its line, not the end of
-// the program.
-
+// An expression nested a million parentheses deep is evaluated like any other, or, when its
+// parentheses are not closed, is an error in its line; never the end of the program.
 TEST_F(Faults, ExpressionNestedAMillionDeep) {
   struct Case {
     const char* name;
@@ -534,13 +533,14 @@ TEST_F(Faults, ExpressionNestedAMillionDeep) {
     std::string unit;
     std::string middle;
     std::string closing;
+    std::string code;  // "" for the unclosed case, whose line is an error
   };
   const std::size_t depth = 1000000;
   const Case cases[] = {
-      {"unclosed", " DATA ", "(", "", ""},
-      {"closed", " DATA ", "(", "1", ")"},
-      {"negated", " DATA ", "-(", "1", ")"},
-      {"immediate operand", " MOV %", "(", "1", ")"},
+      {"unclosed", " DATA ", "(", "", "", ""},
+      {"closed", " DATA ", "(", "1", ")", "00 01 01"},
+      {"negated", " DATA ", "-(", "1", ")", "00 01 01"},
+      {"immediate operand", " MOV %", "(", "1", ")", "72 01 04 01"},
   };
   for (const Case& c : cases) {
     std::string line = c.head;
@@ -551,8 +551,14 @@ TEST_F(Faults, ExpressionNestedAMillionDeep) {
     write("deep.asm", line + "\n BYTE 1\n");
     const Result r = run({"deep"});
     EXPECT_EQ(r.signal, 0) << c.name;
-    EXPECT_EQ(r.status, 1) << c.name;
     EXPECT_EQ(r.err.substr(0, kBanner.size() + 9), kBanner + "deep.asm\n") << c.name;
+    if (!c.code.empty()) {
+      EXPECT_EQ(r.status, 0) << c.name;
+      EXPECT_EQ(r.err, kBanner + "deep.asm\n" + kClean) << c.name;
+      EXPECT_EQ(object_code(read("deep.mpo")), c.code) << c.name;
+      continue;
+    }
+    EXPECT_EQ(r.status, 1) << c.name;
     EXPECT_EQ(r.err.find("Assembly complete 0 Errors"), std::string::npos) << c.name;
     EXPECT_NE(r.err.find("Assembly complete "), std::string::npos) << c.name;
     const std::string listing = read("deep.lst");

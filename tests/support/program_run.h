@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/assembly_run.h"
@@ -48,6 +49,28 @@ struct ProgramOptions {
   rlim_t address_space = RLIM_INFINITY;
   // Runs in the child just before the program starts; false ends the child with status 126.
   std::function<bool()> in_child;
+  // Runs in the parent while the program runs, given its process id; the program is waited
+  // for when it returns.
+  std::function<void(pid_t)> while_running;
+};
+
+// A FIFO and everything written into it, read by a thread of its own while writers come
+// and go, so that a program can write more than the FIFO holds.
+class FifoCapture {
+ public:
+  explicit FifoCapture(const std::filesystem::path& path);
+  ~FifoCapture();
+  FifoCapture(const FifoCapture&) = delete;
+  FifoCapture& operator=(const FifoCapture&) = delete;
+
+  // Once every writer has gone: what they wrote.
+  std::string finish();
+
+ private:
+  int read_end_ = -1;
+  int held_write_end_ = -1;  // keeps the reader from seeing the end before the program writes
+  std::string bytes_;
+  std::thread reader_;
 };
 
 // Who a run becomes to meet the permission bits: the caller, or the user nobody when the
