@@ -29,16 +29,14 @@ constexpr const char* kUsage =
 enum class Mode { Dump, Check, Disassemble };
 
 std::optional<std::string> read_file(FileSystem& files, const std::string& name) {
-  std::unique_ptr<InputStream> in = files.open_read(name);
-  if (!in) return std::nullopt;
   std::string text;
-  char buffer[4096];
-  for (;;) {
-    const long n = in->read(buffer, sizeof buffer);
-    if (n < 0) return std::nullopt;
-    if (n == 0) return text;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
+  std::string reason;
+  const auto gather = [&text](std::string_view block) {
+    text += block;
+    return true;
+  };
+  if (!read_blocks(files, name, gather, reason)) return std::nullopt;
+  return text;
 }
 
 // Lines of the file before its trailer line.

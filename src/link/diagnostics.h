@@ -3,17 +3,17 @@
 #pragma once
 
 #include <cstddef>
-#include <ostream>
 #include <string>
 #include <string_view>
 
+#include "platform/platform.h"
 #include "tool/diagnostic_line.h"
 
 namespace kora::link {
 
 class Diagnostics {
  public:
-  explicit Diagnostics(std::ostream& err) : err_(err) {}
+  explicit Diagnostics(OutputStream& err) : err_(err) {}
 
   void error(std::string_view file, std::size_t line, std::string_view message);
   void error(std::string_view message) { error("", 0, message); }
@@ -24,7 +24,7 @@ class Diagnostics {
  private:
   void print(std::string_view file, std::size_t line, Severity severity, std::string_view message);
 
-  std::ostream& err_;
+  OutputStream& err_;
   int errors_ = 0;
 };
 

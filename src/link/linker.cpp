@@ -19,22 +19,23 @@ std::string identifier_of(const std::vector<InputModule>& modules) {
 
 }  // namespace
 
-int run_linker(const std::vector<std::string>& args, FileAccess& files, std::ostream& out,
-               std::ostream& err) {
+int run_linker(const std::vector<std::string>& args, FileSystem& files, OutputStream& out,
+               OutputStream& err) {
   const CommandLine command_line = parse_command_line(args);
   const LinkOptions& options = command_line.options;
   Diagnostics diagnostics(err);
   if (options.help) {
-    out << help_text();
+    out.write(help_text());
     return 0;
   }
   if (options.version) {
-    out << version_text();
+    out.write(version_text());
     return 0;
   }
   if (!command_line.error.empty()) {
     diagnostics.error(command_line.error);
-    err << usage_line();
+    err.write(usage_line());
+    err.flush();
     return 1;
   }
 
