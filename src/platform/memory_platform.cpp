@@ -99,6 +99,10 @@ class MemoryOutputFile : public OutputFile {
   std::string reason_;
 };
 
+std::string directory_of(const std::string& name) {
+  return std::filesystem::path(name).lexically_normal().parent_path().string();
+}
+
 }  // namespace
 
 bool StringOutputStream::write_out(const char* data, std::size_t n) {
@@ -142,7 +146,9 @@ std::unique_ptr<OutputFile> MemoryFileSystem::open_write(const std::string& path
     reason = "Too many levels of symbolic links";
   } else if (directories.count(target) != 0) {
     reason = "Is a directory";
-  } else if (unwritable.count(target) != 0) {
+  } else if (missing_directories.count(directory_of(target)) != 0) {
+    reason = "No such file or directory";
+  } else if (unwritable.count(target) != 0 || unwritable.count(directory_of(target)) != 0) {
     reason = "Permission denied";
   } else {
     return std::make_unique<MemoryOutputFile>(*this, target);
@@ -152,7 +158,7 @@ std::unique_ptr<OutputFile> MemoryFileSystem::open_write(const std::string& path
 
 FileIdentity MemoryFileSystem::identify(const std::string& path) {
   const std::string target = target_of(path);
-  if (target.empty()) return {};
+  if (target.empty() || missing_directories.count(directory_of(target)) != 0) return {};
   return {std::filesystem::path(target).lexically_normal().string(), devices.count(target) != 0};
 }
 

@@ -34,9 +34,11 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, std::string> symbolic_links;
   // Names that are directories: neither read nor replaced.
   std::set<std::string> directories;
-  // Names whose directory takes no new file (a read-only disk, a directory without write
-  // permission).
+  // Names that may not be written (a file without write permission), and directories that
+  // take no new file (a read-only disk, a directory without write permission).
   std::set<std::string> unwritable;
+  // Directories that do not exist: no file in them can be made, nor told apart.
+  std::set<std::string> missing_directories;
   // Names on a full disk: no byte of a new version is written.
   std::set<std::string> full;
   // Names written in place, as devices, FIFOs and terminals are: what was written stays
@@ -53,7 +55,7 @@ class MemoryFileSystem : public FileSystem {
   std::unique_ptr<InputStream> open_read(const std::string& path, std::string& reason) override;
   std::unique_ptr<OutputFile> open_write(const std::string& path, std::string& reason) override;
   // The name the path leads to, spelt plainly ("./a/../b" is "b"); never special but for
-  // devices.
+  // devices; none in a missing directory.
   FileIdentity identify(const std::string& path) override;
 
   // The name under which the new version of target is held while it is written.

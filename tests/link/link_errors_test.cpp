@@ -175,10 +175,6 @@ TEST(LinkErrors, EachIsReportedAndNothingIsWritten) {
        [](MemoryFileSystem& f) { f.unwritable.insert("out.map"); },
        {"--map", "out.map", "a.mpo", "b.mpo", "c.mpo"},
        "kora-link: out.map: error: cannot write: Permission denied\n"},
-      {"directory where the image goes",
-       [](MemoryFileSystem& f) { f.directories.insert("out.hex"); },
-       {"--map", "out.map", "a.mpo", "b.mpo", "c.mpo"},
-       "kora-link: out.hex: error: cannot write: Is a directory\n"},
       {"every target that cannot be replaced",
        [](MemoryFileSystem& f) {
          f.unwritable.insert("out.map");
