@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "driver/assembler.h"
-#include "driver/memory_platform.h"
 #include "objfile/object_file.h"
+#include "platform/memory_platform.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "driver/dependency_file.h"
+#include "tool/version.h"
 
 namespace kora {
 
@@ -37,7 +38,7 @@ void Assembler::fatal_file_error(std::string_view what, const std::string& path)
 }
 
 int Assembler::run(const std::vector<std::string>& args) {
-  write_err(std::string("VORTAN8 Assembler, Version ") + kVersion +
+  write_err("VORTAN8 Assembler, Version " + std::string(kVersion) +
             "\nCopyright (c) 2026 the KORA authors. MIT License.\n\n");
   const CommandLine command_line = parse_command_line(args, platform.err);
   if (command_line.instead == RunInstead::Help) {

@@ -15,11 +15,11 @@
 #include "driver/diagnostics.h"
 #include "driver/options.h"
 #include "driver/output_files.h"
-#include "driver/platform.h"
 #include "output/cross_reference.h"
 #include "output/emitter.h"
 #include "output/listing.h"
 #include "output/object_writer.h"
+#include "platform/platform.h"
 #include "source/mnemonics.h"
 #include "source/reader.h"
 #include "source/scanner.h"
@@ -67,8 +67,6 @@ struct FileState {
 
 class Assembler {
  public:
-  static constexpr const char* kVersion = "PC 4.0";
-
   explicit Assembler(Platform& platform);
 
   // Options, banner, every source file in turn; the exit status.

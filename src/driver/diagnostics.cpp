@@ -32,8 +32,8 @@ void Diagnostics::print_error_line(DiagnosticCode code) {
   listing.list_text(row.message, true);
   if (as_.options.opt_gnu_diagnostics) {
     const SourceReader& reader = as_.reader;
-    as_.write_err(gnu_diagnostic_line(reader.line_file(), reader.line_number_in_file(),
-                                      row.severity, row.message));
+    as_.write_err(diagnostic_line("", {reader.line_file(), reader.line_number_in_file()},
+                                  row.severity, row.message));
   }
 }
 

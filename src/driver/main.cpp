@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "driver/assembler.h"
-#include "driver/disk_platform.h"
+#include "platform/disk_platform.h"
 #include "platform/standard_streams.h"
 
 int main(int argc, char** argv) {

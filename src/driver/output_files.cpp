@@ -11,14 +11,14 @@ constexpr OutputKind kKinds[] = {OutputKind::Object, OutputKind::Listing, Output
 }  // namespace
 
 void OutputFiles::start_source(const std::string& path) {
-  source_identity_ = as_.platform.files.file_identity(path);
+  source_identity_ = as_.platform.files.identify(path).key;
   input_identities_.insert(source_identity_);
 }
 
 OutputStream& OutputFiles::open(OutputKind kind) {
   Output& output = slot(kind);
   output.path = as_.file.base_name + kExtensions[static_cast<std::size_t>(kind)];
-  output.identity = as_.platform.files.file_identity(output.path);
+  output.identity = as_.platform.files.identify(output.path).key;
   output.file = as_.platform.files.open_write(output.path);
   // A file that cannot be opened is compared too, so that the message says why it would
   // have been refused anyway.
@@ -45,7 +45,7 @@ void OutputFiles::refuse_if_taken(const Output& output) const {
 }
 
 void OutputFiles::copy_file_opened(const std::string& path) {
-  const std::string identity = as_.platform.files.file_identity(path);
+  const std::string identity = as_.platform.files.identify(path).key;
   if (identity.empty()) return;
   input_identities_.insert(identity);
   for (const Output& output : outputs_) {
@@ -64,7 +64,7 @@ void OutputFiles::commit() {
     output.file.reset();
     if (!committed) fail_commit(kind);
     // The file at the path is a new one now.
-    if (replaced) written_identities_.insert(as_.platform.files.file_identity(output.path));
+    if (replaced) written_identities_.insert(as_.platform.files.identify(output.path).key);
   }
 }
 

@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "driver/platform.h"
+#include "platform/platform.h"
 
 namespace kora {
 

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/disk_platform.h"
 #include "dump/command_line.h"
+#include "platform/disk_platform.h"
 #include "platform/standard_streams.h"
 
 int main(int argc, char** argv) {

@@ -4,15 +4,17 @@
 #pragma once
 
 #include <cstddef>
-#include <ostream>
 #include <string>
 #include <string_view>
+
+#include "platform/platform.h"
+#include "tool/diagnostic_line.h"
 
 namespace kora::link {
 
 class Diagnostics {
  public:
-  explicit Diagnostics(std::ostream& err, std::string_view program = "kora-link")
+  explicit Diagnostics(OutputStream& err, std::string_view program = "kora-link")
       : err_(err), program_(program) {}
 
   void error(std::string_view file, std::size_t line, std::string_view message);
@@ -22,10 +24,9 @@ class Diagnostics {
   int error_count() const { return errors_; }
 
  private:
-  void print(std::string_view file, std::size_t line, std::string_view kind,
-             std::string_view message);
+  void print(std::string_view file, std::size_t line, Severity severity, std::string_view message);
 
-  std::ostream& err_;
+  OutputStream& err_;
   std::string program_;
   int errors_ = 0;
 };

@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include "driver/assembler.h"
-#include "output/hex.h"
+#include "output/line_reference.h"
+#include "text/hex.h"
+#include "tool/version.h"
 
 namespace kora {
 
@@ -112,7 +114,7 @@ void Listing::list_page_header() {
   file.write(as_.file.program_id);
   file.write("    ");
   file.write("VORTAN8 Assembler ");
-  file.write(Assembler::kVersion);
+  file.write(kVersion);
   file.write("               ");
   file.write(as_.file.date_time_text);
   file.write(page_title);

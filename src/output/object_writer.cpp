@@ -3,7 +3,8 @@
 #include <string>
 
 #include "driver/assembler.h"
-#include "output/hex.h"
+#include "text/hex.h"
+#include "tool/version.h"
 
 namespace kora {
 
@@ -123,7 +124,7 @@ void ObjectWriter::obj_write_trailer() {
   line += "  ";
   line += stamp.substr(11, 8);
   line += "    KORA       VERSION ";
-  line += Assembler::kVersion;
+  line += kVersion;
   line += '\n';
   object_file_->write(line);
   const bool ok = object_file_->flush();

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/platform.h"
+
 namespace kora {
 
 class StagedFile {
@@ -64,10 +66,10 @@ std::string staged_temporary_name(const std::string& target, long pid);
 // dangling one to the name it points at. False and error set when they cannot be followed.
 bool staged_target(const std::string& path, std::string& target, std::string& error);
 
-// What the file that path leads to is known by: the same text for two names of one existing
+// What the file that path leads to is known by: the same key for two names of one existing
 // file, whatever links lead there, and for two names of one file yet to be made (its
 // directory and name once symbolic links are followed, where a new version would be put).
-// Empty when that cannot be told.
-std::string file_identity(const std::string& path);
+// No key when that cannot be told: the file cannot be looked at, or its directory is missing.
+FileIdentity file_identity(const std::string& path);
 
 }  // namespace kora

@@ -1,13 +1,10 @@
 #include "sim/disassembly.h"
 
 #include "dump/decode_table.h"
-#include "dump/hex_text.h"
+#include "text/hex.h"
 
 namespace kora::sim {
 namespace {
-
-using dump::hex_byte;
-using dump::hex_word;
 
 constexpr std::size_t kMnemonicColumns = 5;
 

@@ -6,13 +6,13 @@
 #include <sstream>
 #include <vector>
 
-#include "link/hex_text.h"
 #include "link/options.h"
 #include "sim/core.h"
 #include "sim/images.h"
 #include "sim/peripheral_file.h"
 #include "sim/run_loop.h"
 #include "sim/symbol_names.h"
+#include "text/hex.h"
 
 namespace kora::sim {
 namespace {
@@ -70,7 +70,7 @@ std::string directory_of(const std::string& path) {
 
 class Parser {
  public:
-  Parser(const std::string& path, link::FileAccess& files, link::Diagnostics& diagnostics)
+  Parser(const std::string& path, FileSystem& files, link::Diagnostics& diagnostics)
       : path_(path), files_(files), diagnostics_(diagnostics) {}
 
   std::optional<TestFile> parse(const std::string& text) {
@@ -170,7 +170,8 @@ class Parser {
   bool read_symbols(const std::string& name) {
     std::string text;
     std::string reason;
-    if (!files_.read(name, text, reason)) return error("cannot open " + name + ": " + reason);
+    if (!read_whole_file(files_, name, text, reason))
+      return error("cannot open " + name + ": " + reason);
     std::string error;
     file_.names = SymbolNames::parse(text, error);
     if (!file_.names) {
@@ -239,7 +240,7 @@ class Parser {
   }
 
   const std::string& path_;
-  link::FileAccess& files_;
+  FileSystem& files_;
   link::Diagnostics& diagnostics_;
   std::size_t line_ = 0;
   TestFile file_;
@@ -250,8 +251,8 @@ std::string value_text(const Place& place, std::uint64_t value) {
     case Place::Bit: return std::to_string(value);
     case Place::States: return std::to_string(value);
     case Place::ProgramCounter:
-    case Place::Word: return ">" + link::hex4(static_cast<unsigned>(value));
-    default: return ">" + link::hex2(static_cast<unsigned>(value));
+    case Place::Word: return ">" + hex_word(static_cast<unsigned>(value));
+    default: return ">" + hex_byte(static_cast<unsigned>(value));
   }
 }
 
@@ -322,15 +323,15 @@ class CaseRun {
     Unwatched nobody;
     const RunResult result = run(*core_, *limits, nobody);
     last_states_ = core_->states() - start;
-    const std::string at = " at >" + link::hex4(core_->pc());
+    const std::string at = " at >" + hex_word(core_->pc());
     switch (result.reason) {
       case StopReason::Until: return "";
       case StopReason::Steps: return "";
       case StopReason::MaxStates:
         return std::string("ran ") + std::to_string(last_states_) + " states without a " +
-               (*what ? what : "stop at >" + link::hex4(stop)) + " (--max-cycles)";
+               (*what ? what : "stop at >" + hex_word(stop)) + " (--max-cycles)";
       case StopReason::Undefined:
-        return "undefined opcode >" + link::hex2(core_->byte(core_->pc())) + at;
+        return "undefined opcode >" + hex_byte(core_->byte(core_->pc())) + at;
       case StopReason::IdleForever: return "idle with nothing to wake the core" + at;
     }
     return "";
@@ -394,10 +395,10 @@ class CaseRun {
 }  // namespace
 
 int run_firmware_tests(const std::string& path, const FirmwareTestOptions& options,
-                       link::FileAccess& files, std::ostream& out, link::Diagnostics& diagnostics) {
+                       FileSystem& files, OutputStream& out, link::Diagnostics& diagnostics) {
   std::string text;
   std::string reason;
-  if (!files.read(path, text, reason)) {
+  if (!read_whole_file(files, path, text, reason)) {
     diagnostics.error(path, 0, "cannot open: " + reason);
     return 1;
   }
@@ -419,14 +420,14 @@ int run_firmware_tests(const std::string& path, const FirmwareTestOptions& optio
       if (!failure.empty()) break;
     }
     if (failure.empty()) {
-      out << path << ':' << test.line << ": passed: " << test.name << '\n';
+      out.write(path + ":" + std::to_string(test.line) + ": passed: " + test.name + "\n");
       ++passed;
     } else {
-      out << path << ':' << line << ": error: " << failure << '\n';
+      out.write(path + ":" + std::to_string(line) + ": error: " + failure + "\n");
       ++failed;
     }
   }
-  out << passed << " passed, " << failed << " failed\n";
+  out.write(std::to_string(passed) + " passed, " + std::to_string(failed) + " failed\n");
   return failed == 0 ? 0 : 1;
 }
 

@@ -12,11 +12,10 @@
 #pragma once
 
 #include <cstdint>
-#include <ostream>
 #include <string>
 
 #include "link/diagnostics.h"
-#include "link/file_access.h"
+#include "platform/platform.h"
 
 namespace kora::sim {
 
@@ -31,6 +30,6 @@ struct FirmwareTestOptions {
 // when one failed or the file (or what it loads) has an error, which diagnostics reports
 // with its line before any case runs.
 int run_firmware_tests(const std::string& path, const FirmwareTestOptions& options,
-                       link::FileAccess& files, std::ostream& out, link::Diagnostics& diagnostics);
+                       FileSystem& files, OutputStream& out, link::Diagnostics& diagnostics);
 
 }  // namespace kora::sim

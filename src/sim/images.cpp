@@ -1,10 +1,10 @@
 #include "sim/images.h"
 
-#include "link/hex_text.h"
 #include "link/input.h"
 #include "link/options.h"
 #include "link/placement.h"
 #include "link/symbol_table.h"
+#include "text/hex.h"
 
 namespace kora::sim {
 namespace {
@@ -83,7 +83,7 @@ bool read_intel_hex(const std::string& path, const std::string& text, std::vecto
                          {bytes->begin() + 4, bytes->end() - 1},
                          number});
     } else {
-      diagnostics.error(path, number, "record type " + link::hex2(type) + " is not supported");
+      diagnostics.error(path, number, "record type " + hex_byte(type) + " is not supported");
       return false;
     }
     return true;
@@ -138,13 +138,13 @@ bool place_records(const std::string& path, std::size_t owner, const std::vector
       }
       if (address < first || address > last) {
         diagnostics.error(path, record.line,
-                          "address >" + link::hex4(address) + " lies outside the board's memory");
+                          "address >" + hex_word(address) + " lies outside the board's memory");
         return false;
       }
       if (image.written(address)) {
         const std::size_t other = image.owner(address);
         diagnostics.error(path, record.line,
-                          "byte >" + link::hex4(address) + " is already loaded" +
+                          "byte >" + hex_word(address) + " is already loaded" +
                               (other == owner ? "" : " from " + owners[other]));
         return false;
       }
@@ -156,6 +156,18 @@ bool place_records(const std::string& path, std::size_t owner, const std::vector
 
 }  // namespace
 
+bool read_whole_file(FileSystem& files, const std::string& path, std::string& text,
+                     std::string& reason) {
+  text.clear();
+  return read_blocks(
+      files, path,
+      [&text](std::string_view block) {
+        text += block;
+        return true;
+      },
+      reason);
+}
+
 std::optional<unsigned> parse_hex(const std::string& text, unsigned max) {
   if (text.empty()) return std::nullopt;
   if (text[0] == '>' || text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0) {
@@ -166,7 +178,7 @@ std::optional<unsigned> parse_hex(const std::string& text, unsigned max) {
 
 std::optional<link::Image> load_images(const std::vector<std::string>& names,
                                        std::uint16_t object_base, std::uint16_t first,
-                                       std::uint16_t last, link::FileAccess& files,
+                                       std::uint16_t last, FileSystem& files,
                                        link::Diagnostics& diagnostics) {
   link::Image image;
   std::vector<std::string> owners;  // by owner index: the file
@@ -181,7 +193,7 @@ std::optional<link::Image> load_images(const std::vector<std::string>& names,
     }
     std::string text;
     std::string reason;
-    if (!files.read(path, text, reason)) {
+    if (!read_whole_file(files, path, text, reason)) {
       diagnostics.error(path, 0, "cannot open: " + reason);
       return std::nullopt;
     }

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "link/diagnostics.h"
-#include "link/file_access.h"
 #include "link/image.h"
+#include "platform/platform.h"
 
 namespace kora::sim {
 
@@ -19,8 +19,12 @@ namespace kora::sim {
 // file and, for a text image, its line; the result is then nullopt.
 std::optional<link::Image> load_images(const std::vector<std::string>& names,
                                        std::uint16_t object_base, std::uint16_t first,
-                                       std::uint16_t last, link::FileAccess& files,
+                                       std::uint16_t last, FileSystem& files,
                                        link::Diagnostics& diagnostics);
+
+// The whole file into text; false and why in reason when it cannot be read.
+bool read_whole_file(FileSystem& files, const std::string& path, std::string& text,
+                     std::string& reason);
 
 // A hexadecimal number with or without ">" or "0x" before it ("F000", ">F000", "0xF000");
 // nullopt when the text is none of these or the value is above max.

@@ -4,6 +4,7 @@
 
 #include "link/options.h"
 #include "sim/images.h"
+#include "tool/arguments.h"
 
 namespace kora::sim {
 namespace {
@@ -60,28 +61,22 @@ SimCommandLine parse_sim_command_line(const std::vector<std::string>& args) {
   auto fail = [&result](std::string message) {
     if (result.error.empty()) result.error = std::move(message);
   };
-  bool only_images = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (only_images || arg.empty() || arg[0] != '-') {
-      options.images.push_back(arg);
+  ArgumentScanner scanner(args, OptionPlace::Anywhere);
+  while (const std::optional<Argument> argument = scanner.next()) {
+    if (!argument->option) {
+      options.images.emplace_back(argument->text);
       continue;
     }
-    if (arg == "--") {
-      only_images = true;
-      continue;
-    }
-    const std::size_t equals = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
-    const std::string name = arg.substr(0, equals);
-    bool* flag = name == "-h" || name == "--help"    ? &options.help
-                 : name == "--version"               ? &options.version
-                 : name == "-q" || name == "--quiet" ? &options.quiet
-                 : name == "--undefined-as-nop"      ? &options.undefined_as_nop
-                 : name == "--trace"                 ? &options.trace
-                 : name == "--pf-log"                ? &options.pf_log
-                                                     : nullptr;
+    const std::string name(argument->name);
+    bool* flag = name == "-h" || argument->asks_help() ? &options.help
+                 : argument->asks_version()            ? &options.version
+                 : name == "-q" || name == "--quiet"   ? &options.quiet
+                 : name == "--undefined-as-nop"        ? &options.undefined_as_nop
+                 : name == "--trace"                   ? &options.trace
+                 : name == "--pf-log"                  ? &options.pf_log
+                                                       : nullptr;
     if (flag != nullptr) {
-      if (equals != std::string::npos) fail("option " + quoted(name) + " takes no value");
+      if (argument->value) fail("option " + quoted(name) + " takes no value");
       *flag = true;
       continue;
     }
@@ -90,18 +85,15 @@ SimCommandLine parse_sim_command_line(const std::vector<std::string>& args) {
                         name == "--registers" || name == "--trace-file" || name == "--watch" ||
                         name == "--symbols" || name == "--test";
     if (!valued) {
-      fail("unknown option " + quoted(arg));
+      fail("unknown option " + quoted(argument->text));
       continue;
     }
-    std::string value;
-    if (equals != std::string::npos) {
-      value = arg.substr(equals + 1);
-    } else if (i + 1 < args.size()) {
-      value = args[++i];
-    } else {
+    const std::optional<std::string_view> given = scanner.value_of(*argument);
+    if (!given) {
       fail("option " + quoted(name) + " needs a value");
       continue;
     }
+    const std::string value(*given);
     const std::string invalid = "invalid value " + quoted(value) + " for " + name;
     if (name == "--base") {
       const std::optional<unsigned> base = link::parse_number(value, 0xFFFF);
@@ -199,7 +191,5 @@ std::string help_text() {
 std::string usage_line() {
   return "Usage: kora-sim [options] IMAGE... (kora-sim --help for more)\n";
 }
-
-std::string version_text() { return "kora-sim (KORA) PC 4.0\n"; }
 
 }  // namespace kora::sim

@@ -55,6 +55,5 @@ SimCommandLine parse_sim_command_line(const std::vector<std::string>& args);
 
 std::string help_text();
 std::string usage_line();
-std::string version_text();
 
 }  // namespace kora::sim

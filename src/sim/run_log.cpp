@@ -7,7 +7,6 @@
 namespace kora::sim {
 namespace {
 
-constexpr std::size_t kBlock = 1 << 16;
 constexpr std::size_t kBytesColumns = 11;
 constexpr std::size_t kDisassemblyColumns = 24;
 
@@ -59,18 +58,18 @@ void RunLog::instruction_ran(const Core& core, std::uint16_t pc, std::uint64_t s
     line += bytes + " " + text + " A=" + hex(core.reg(0), 2) + " B=" + hex(core.reg(1), 2) +
             " SP=" + hex(core.sp(), 2) + " ST=" + hex(core.st(), 2) + " " +
             status_letters(core.st()) + " +" + std::to_string(core.states() - start) + "\n";
-    append(line);
+    out_.write(line);
   }
-  append(writes_);
+  out_.write(writes_);
   writes_.clear();
 }
 
 void RunLog::interrupt_entered(const Core& core, int interrupt, std::uint64_t start) {
   if (!options_.trace) return;
   const auto vector = static_cast<unsigned>(0xFFFE - 2 * interrupt);
-  append(state_count(start) + " ----  INT" + std::to_string(interrupt) + " entry, vector >" +
-         hex(vector, 4) + " -> >" + hex(core.pc(), 4) + "  SP=" + hex(core.sp(), 2) +
-         " ST=" + hex(core.st(), 2) + " +" + std::to_string(core.states() - start) + "\n");
+  out_.write(state_count(start) + " ----  INT" + std::to_string(interrupt) + " entry, vector >" +
+             hex(vector, 4) + " -> >" + hex(core.pc(), 4) + "  SP=" + hex(core.sp(), 2) +
+             " ST=" + hex(core.st(), 2) + " +" + std::to_string(core.states() - start) + "\n");
 }
 
 void RunLog::memory_written(std::uint16_t address, std::uint8_t value) {
@@ -86,17 +85,6 @@ void RunLog::peripheral_written(std::uint8_t number, std::uint8_t value) {
   if (!options_.peripheral_writes) return;
   writes_ += "PF " + std::to_string(start_) + " P" + std::to_string(number) + " >" +
              hex(0x100u + number, 4) + " <- >" + hex(value, 2) + "\n";
-}
-
-void RunLog::append(std::string_view text) {
-  buffer_ += text;
-  if (buffer_.size() >= kBlock) flush();
-}
-
-void RunLog::flush() {
-  if (buffer_.empty()) return;
-  write_(buffer_);
-  buffer_.clear();
 }
 
 }  // namespace kora::sim

@@ -12,11 +12,11 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/platform.h"
 #include "sim/core.h"
 #include "sim/symbol_names.h"
 
@@ -36,9 +36,7 @@ struct LogOptions {
 
 class RunLog final : public WriteObserver {
  public:
-  // Text is handed to write in blocks, and the rest by flush().
-  RunLog(LogOptions options, std::function<void(std::string_view)> write)
-      : options_(std::move(options)), write_(std::move(write)) {}
+  RunLog(LogOptions options, OutputStream& out) : options_(std::move(options)), out_(out) {}
 
   // The run loop's watcher.
   void before_instruction(const Core& core);
@@ -48,14 +46,9 @@ class RunLog final : public WriteObserver {
   void memory_written(std::uint16_t address, std::uint8_t value) override;
   void peripheral_written(std::uint8_t number, std::uint8_t value) override;
 
-  void flush();
-
  private:
-  void append(std::string_view text);
-
   LogOptions options_;
-  std::function<void(std::string_view)> write_;
-  std::string buffer_;
+  OutputStream& out_;
   std::string writes_;  // the lines of the running instruction's writes
   std::array<std::uint8_t, 4> bytes_{};
   std::uint64_t start_ = 0;  // of the running instruction

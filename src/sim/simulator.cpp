@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "link/diagnostics.h"
-#include "link/hex_text.h"
 #include "sim/core.h"
 #include "sim/firmware_test.h"
 #include "sim/images.h"
@@ -12,12 +11,11 @@
 #include "sim/run_log.h"
 #include "sim/run_loop.h"
 #include "sim/symbol_names.h"
+#include "text/hex.h"
+#include "tool/version.h"
 
 namespace kora::sim {
 namespace {
-
-using link::hex2;
-using link::hex4;
 
 // The plain board's memory; below it lie the register and peripheral files.
 constexpr std::uint16_t kMemoryFirst = 0x0200;
@@ -38,7 +36,7 @@ std::string stop_text(const RunResult& result, const Core& core) {
     case StopReason::Steps: return "steps done";
     case StopReason::Until: return "stop address reached";
     case StopReason::MaxStates: return "state limit reached";
-    case StopReason::Undefined: return "undefined opcode >" + hex2(core.byte(core.pc()));
+    case StopReason::Undefined: return "undefined opcode >" + hex_byte(core.byte(core.pc()));
     case StopReason::IdleForever: return "idle with nothing to wake the core";
   }
   return "";
@@ -50,10 +48,10 @@ std::string counted(std::uint64_t count, const char* what) {
 
 // "undefined opcode >02 at >F005: 12 instructions, 98 states, A=00 B=3A SP=01 ST=00".
 std::string summary(const RunResult& result, const Core& core) {
-  return stop_text(result, core) + " at >" + hex4(core.pc()) + ": " +
+  return stop_text(result, core) + " at >" + hex_word(core.pc()) + ": " +
          counted(result.instructions, "instruction") + ", " + counted(core.states(), "state") +
-         ", A=" + hex2(core.reg(0)) + " B=" + hex2(core.reg(1)) + " SP=" + hex2(core.sp()) +
-         " ST=" + hex2(core.st()) + "\n";
+         ", A=" + hex_byte(core.reg(0)) + " B=" + hex_byte(core.reg(1)) +
+         " SP=" + hex_byte(core.sp()) + " ST=" + hex_byte(core.st()) + "\n";
 }
 
 // The paths of the files the run reads: images without their "@ADDR", and the symbols.
@@ -69,41 +67,41 @@ std::vector<std::string> input_paths(const SimOptions& options) {
   return paths;
 }
 
-// The trace file, staged so that it replaces an earlier one only when complete; null after
+// The trace file, a new version that replaces an earlier one only when complete; null after
 // an error. It must not be one of the run's inputs.
-std::unique_ptr<link::OutputFile> stage_trace(const SimOptions& options, link::FileAccess& files,
-                                              link::Diagnostics& diagnostics) {
-  const std::optional<link::FileIdentity> trace = files.identify(options.trace_file);
+std::unique_ptr<OutputFile> open_trace(const SimOptions& options, FileSystem& files,
+                                       link::Diagnostics& diagnostics) {
+  const FileIdentity trace = files.identify(options.trace_file);
   for (const std::string& path : input_paths(options)) {
-    if (trace && files.identify(path) == trace) {
+    if (trace.same_file_as(files.identify(path))) {
       diagnostics.error(options.trace_file, 0, "the trace would replace the input " + path);
       return nullptr;
     }
   }
   std::string reason;
-  std::unique_ptr<link::OutputFile> output = files.stage(options.trace_file, reason);
+  std::unique_ptr<OutputFile> output = files.open_write(options.trace_file, reason);
   if (!output) diagnostics.error(options.trace_file, 0, "cannot write: " + reason);
   return output;
 }
 
 }  // namespace
 
-int run_simulator(const std::vector<std::string>& args, link::FileAccess& files, std::ostream& out,
-                  std::ostream& err) {
+int run_simulator(const std::vector<std::string>& args, FileSystem& files, OutputStream& out,
+                  OutputStream& err) {
   const SimCommandLine command_line = parse_sim_command_line(args);
   const SimOptions& options = command_line.options;
   link::Diagnostics diagnostics(err, "kora-sim");
   if (options.help) {
-    out << help_text();
+    out.write(help_text());
     return 0;
   }
   if (options.version) {
-    out << version_text();
+    out.write(version_line("kora-sim"));
     return 0;
   }
   if (!command_line.error.empty()) {
     diagnostics.error(command_line.error);
-    err << usage_line();
+    err.write(usage_line());
     return kStatusUsage;
   }
 
@@ -120,7 +118,7 @@ int run_simulator(const std::vector<std::string>& args, link::FileAccess& files,
   if (!options.symbols.empty()) {
     std::string text;
     std::string reason;
-    if (!files.read(options.symbols, text, reason)) {
+    if (!read_whole_file(files, options.symbols, text, reason)) {
       diagnostics.error(options.symbols, 0, "cannot open: " + reason);
       return 1;
     }
@@ -131,9 +129,9 @@ int run_simulator(const std::vector<std::string>& args, link::FileAccess& files,
       return 1;
     }
   }
-  std::unique_ptr<link::OutputFile> trace_file;
+  std::unique_ptr<OutputFile> trace_file;
   if (!options.trace_file.empty()) {
-    trace_file = stage_trace(options, files, diagnostics);
+    trace_file = open_trace(options, files, diagnostics);
     if (!trace_file) return 1;
   }
 
@@ -154,21 +152,13 @@ int run_simulator(const std::vector<std::string>& args, link::FileAccess& files,
   for (const std::uint16_t address : options.until) limits->stop_at(address);
   RunResult result;
   if (options.trace || options.pf_log || !options.watched.empty()) {
-    bool written = true;
     RunLog log({options.trace, options.pf_log, options.watched, names ? &*names : nullptr},
-               [&](std::string_view text) {
-                 if (trace_file) {
-                   written = written && trace_file->write(text);
-                 } else {
-                   out << text;
-                 }
-               });
+               trace_file ? *trace_file : out);
     core->observe(&log);
     result = run(*core, *limits, log);
     core->observe(nullptr);
-    log.flush();
-    if (trace_file && !(written && trace_file->finish() && trace_file->commit())) {
-      diagnostics.error(options.trace_file, 0, "cannot write: " + trace_file->error());
+    if (trace_file && !trace_file->commit()) {
+      diagnostics.error(options.trace_file, 0, "cannot write: " + trace_file->reason());
       return 1;
     }
   } else {
@@ -176,10 +166,10 @@ int run_simulator(const std::vector<std::string>& args, link::FileAccess& files,
     result = run(*core, *limits, nobody);
   }
 
-  if (!options.quiet) out << summary(result, *core);
+  if (!options.quiet) out.write(summary(result, *core));
   if (result.reason == StopReason::Undefined) {
-    diagnostics.error("undefined opcode >" + hex2(core->byte(core->pc())) + " at >" +
-                      hex4(core->pc()));
+    diagnostics.error("undefined opcode >" + hex_byte(core->byte(core->pc())) + " at >" +
+                      hex_word(core->pc()));
     return kStatusUndefined;
   }
   return result.reason == StopReason::IdleForever ? kStatusIdleForever : 0;

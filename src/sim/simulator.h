@@ -2,11 +2,10 @@
 // summary.
 #pragma once
 
-#include <ostream>
 #include <string>
 #include <vector>
 
-#include "link/file_access.h"
+#include "platform/platform.h"
 
 namespace kora::sim {
 
@@ -17,7 +16,7 @@ inline constexpr int kStatusIdleForever = 4;
 
 // Runs kora-sim with the arguments behind the program name; the summary and help go to
 // out, messages to err.
-int run_simulator(const std::vector<std::string>& args, link::FileAccess& files, std::ostream& out,
-                  std::ostream& err);
+int run_simulator(const std::vector<std::string>& args, FileSystem& files, OutputStream& out,
+                  OutputStream& err);
 
 }  // namespace kora::sim

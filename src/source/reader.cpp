@@ -9,7 +9,7 @@ namespace kora {
 void SourceReader::open_source(std::unique_ptr<InputStream> input, const std::string& path) {
   source_file_ = std::make_unique<LineReader>(std::move(input));
   source_path_ = path;
-  source_identity_ = as_.platform.files.file_identity(path);
+  source_identity_ = as_.platform.files.identify(path).key;
   copy_files_read_.clear();
   copy_digests_.clear();
   line_from_copy_ = false;
@@ -21,7 +21,7 @@ void SourceReader::rewind_source() {
 }
 
 void SourceReader::check_source_still_there() {
-  if (as_.platform.files.file_identity(source_path_) != source_identity_) {
+  if (as_.platform.files.identify(source_path_).key != source_identity_) {
     as_.fatal_file_error("file changed during assembly", source_path_);
   }
 }

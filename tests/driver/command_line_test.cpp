@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "driver/assembler.h"
-#include "driver/memory_platform.h"
 #include "driver/options.h"
+#include "platform/memory_platform.h"
 #include "support/assembly_run.h"
 
 namespace kora::testing {

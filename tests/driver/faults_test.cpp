@@ -1,7 +1,8 @@
 // Faults from outside and hostile input, run on the real kora program in a temporary
-// directory: files it may not read or write, a second source that fails after a first one
-// was finished, huge sources and lines, very many symbols, code beyond 64 KiB and
-// expressions nested far too deeply.
+// directory: files it may not read, a second source that fails after a first one was
+// finished, huge sources and lines, very many symbols, code beyond 64 KiB and expressions
+// nested far too deeply. Outputs that cannot be written are in write_faults_test, in-process
+// and on the real program.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -143,45 +144,6 @@ TEST_F(Permissions, UnreadableCopyFile) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, kBanner + "t.asm\nFile: INC\n" + kAbnormal);
   EXPECT_EQ(r.out, " *********  Error in opening copy file\n");
-}
-
-// The outputs go beside the source; when that directory takes no new file, the first
-// output that cannot be created ends the run, and without outputs the run completes.
-TEST_F(Permissions, OutputDirectoryNotWritable) {
-  struct Case {
-    std::vector<std::string> args;
-    int status;
-    std::string err;
-  };
-  const Case cases[] = {
-      {{"sub/t"}, 1, kBanner + "KORA: Fatal error, can't open: sub/t.mpo\n" + kAbnormal},
-      {{"-o", "sub/t.asm"}, 1, kBanner + "KORA: Fatal error, can't open: sub/t.lst\n" + kAbnormal},
-      {{"-ol", "sub/t"}, 0, kBanner + "sub/t.asm\n" + kClean},
-  };
-  fs::create_directory(path("sub"));
-  write("sub/t.asm", " BYTE 1\n");
-  fs::permissions(path("sub"), fs::perms::owner_read | fs::perms::owner_exec |
-                                   fs::perms::group_read | fs::perms::group_exec |
-                                   fs::perms::others_read | fs::perms::others_exec);
-  for (const Case& c : cases) {
-    const Result r = run(c.args, User::Unprivileged);
-    EXPECT_EQ(r.status, c.status) << c.args.back();
-    EXPECT_EQ(r.err, c.err) << c.args.back();
-    EXPECT_EQ(r.out, "") << c.args.back();
-    EXPECT_EQ(files_in("sub"), std::vector<std::string>{"t.asm"}) << c.args.back();
-  }
-}
-
-TEST_F(Permissions, ListingFileThatIsReadOnly) {
-  write("t.asm", " BYTE 1\n");
-  write("t.lst", "old listing\n");
-  fs::permissions(path("t.lst"),
-                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  const Result r = run({"t"}, User::Unprivileged);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, kBanner + "KORA: Fatal error, can't open: t.lst\n" + kAbnormal);
-  EXPECT_EQ(read("t.lst"), "old listing\n");
-  EXPECT_FALSE(exists("t.mpo"));
 }
 
 // ---------------------------------------------------------------------------------------

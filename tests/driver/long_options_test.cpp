@@ -16,8 +16,8 @@
 
 #include "driver/assembler.h"
 #include "driver/dependency_file.h"
-#include "driver/memory_platform.h"
 #include "driver/options.h"
+#include "platform/memory_platform.h"
 #include "support/assembly_run.h"
 
 namespace kora::testing {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "driver/assembler.h"
-#include "driver/memory_platform.h"
+#include "platform/memory_platform.h"
 #include "support/assembly_run.h"
 
 namespace kora::testing {

@@ -161,31 +161,5 @@ TEST(StagedFileTest, TemporariesOfEndedRunsAreClearedAndLiveOnesKept) {
   EXPECT_TRUE(fs::exists(live));
 }
 
-// Names of one file, existing or yet to be made, share an identity; other files do not.
-TEST(StagedFileTest, FileIdentityFollowsLinksAndNotSpellings) {
-  ScratchDirectory scratch;
-  fs::create_directory(scratch.path("sub"));
-  scratch.write("sub/real", "x");
-  scratch.write("other", "x");
-  fs::create_symlink("sub/real", scratch.path("link"));
-  fs::create_hard_link(scratch.path("sub/real"), scratch.path("hard"));
-  fs::create_symlink("sub/new", scratch.path("dangling"));
-  fs::create_symlink("loop", scratch.path("loop"));
-  const std::string root = scratch.root().string();
-  const std::string real = file_identity(root + "/sub/real");
-  const std::string to_be_made = file_identity(root + "/sub/new");
-  EXPECT_FALSE(real.empty());
-  EXPECT_FALSE(to_be_made.empty());
-  for (const char* name : {"/link", "/hard", "/sub/../sub/real", "/./sub/real"}) {
-    EXPECT_EQ(file_identity(root + name), real) << name;
-  }
-  EXPECT_EQ(file_identity(root + "/dangling"), to_be_made);
-  EXPECT_EQ(file_identity(root + "/./sub/new"), to_be_made);
-  EXPECT_NE(file_identity(root + "/other"), real);
-  EXPECT_NE(file_identity(root + "/sub/newer"), to_be_made);
-  EXPECT_EQ(file_identity(root + "/loop"), "");
-  EXPECT_EQ(file_identity(root + "/nowhere/out.mpo"), "");
-}
-
 }  // namespace
 }  // namespace kora

@@ -21,7 +21,7 @@ std::map<std::string, std::string> rom_files() {
   for (std::uint16_t i = 0; i < sizeof code; ++i) {
     image.put(static_cast<std::uint16_t>(0xF000 + i), code[i], 0, 1);
   }
-  return {{"fw/rom.hex", link::intel_hex(image)},
+  return {{"fw/rom.hex", link::intel_hex(image, {})},
           {"fw/rom.sym",
            "F000 T ADD8\nF002 T LOOP\nF005 T SPIN\nF007 T BAD\nF008 T STORE\n2000 D BUF\n"}};
 }

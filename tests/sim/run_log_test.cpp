@@ -5,6 +5,7 @@
 #include "link/image.h"
 #include "link/image_writers.h"
 #include "machine.h"
+#include "platform/memory_platform.h"
 #include "sim/run_loop.h"
 #include "sim_run.h"
 
@@ -24,7 +25,7 @@ const std::map<std::string, std::string> program_files() {
   }
   image.put(0xFFFE, 0xF0, 0, 1);
   image.put(0xFFFF, 0x00, 0, 1);
-  return {{"rom.hex", link::intel_hex(image)},
+  return {{"rom.hex", link::intel_hex(image, {})},
           {"rom.sym", "F000 T MAIN\nF00C T SUB\n2000 D BUF\n"}};
 }
 
@@ -73,11 +74,13 @@ TEST(RunLogTest, InterruptEntryLine) {
   machine.set("MFFFC=F3 MFFFD=85 MF385=00");
   machine.core.set_pin(1, true);
   std::string text;
-  RunLog log({true, false, {}, nullptr}, [&text](std::string_view block) { text += block; });
-  RunLimits limits;
-  limits.max_steps = 3;
-  run(machine.core, limits, log);
-  log.flush();
+  {
+    StringOutputStream out(text);
+    RunLog log({true, false, {}, nullptr}, out);
+    RunLimits limits;
+    limits.max_steps = 3;
+    run(machine.core, limits, log);
+  }
   EXPECT_EQ(text,
             "         0 F000  A2 01 00    MOVP %>01,P0             A=00 B=00 SP=01 ST=00 .... "
             "+11\n"

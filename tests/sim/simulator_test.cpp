@@ -30,7 +30,7 @@ const std::string kIdleSummary =
 
 TEST(SimulatorTest, RunsImagesAsTheLinkerWritesThem) {
   const link::Image image = program_image();
-  for (const std::string& text : {link::intel_hex(image), link::s_records(image, "PROG")}) {
+  for (const std::string& text : {link::intel_hex(image, {}), link::s_records(image, {"PROG"})}) {
     const SimRun run = run_sim({{"rom", text}}, {"rom"});
     EXPECT_EQ(run.status, kStatusIdleForever) << run.err;
     EXPECT_EQ(run.out, kIdleSummary);
@@ -64,7 +64,8 @@ TEST(SimulatorTest, PlacesObjectFilesAsTheLinkerDoes) {
 }
 
 TEST(SimulatorTest, StopsWhereAsked) {
-  const std::map<std::string, std::string> files = {{"rom.hex", link::intel_hex(program_image())}};
+  const std::map<std::string, std::string> files = {
+      {"rom.hex", link::intel_hex(program_image(), {})}};
   struct Case {
     std::vector<std::string> args;
     std::string summary;
@@ -97,7 +98,7 @@ TEST(SimulatorTest, StopsWhereAsked) {
 TEST(SimulatorTest, UndefinedOpcodeStopsWithItsAddress) {
   link::Image image = program_image();
   image.put(0xF002, 0x8F, 0, 1);
-  const std::map<std::string, std::string> files = {{"rom.hex", link::intel_hex(image)}};
+  const std::map<std::string, std::string> files = {{"rom.hex", link::intel_hex(image, {})}};
   const SimRun stops = run_sim(files, {"-q", "rom.hex"});
   EXPECT_EQ(stops.status, kStatusUndefined);
   EXPECT_EQ(stops.out, "");
@@ -121,7 +122,7 @@ TEST(SimulatorTest, RunawayEndsAtTheDefaultLimit) {
 }
 
 TEST(SimulatorTest, BadImagesAreErrorsWithTheirFileAndLine) {
-  const std::string hex = link::intel_hex(program_image());
+  const std::string hex = link::intel_hex(program_image(), {});
   struct Case {
     std::map<std::string, std::string> files;
     std::vector<std::string> args;

@@ -397,16 +397,16 @@ TEST(Copy, ReadErrorInPassTwoKeepsTheEarlierListing) {
       MemoryFileSystem& inner;
       int opened = 0;
       explicit FailingSecondRead(MemoryFileSystem& f) : inner(f) {}
-      std::unique_ptr<InputStream> open_read(const std::string& path) override {
+      std::unique_ptr<InputStream> open_read(const std::string& path,
+                                             std::string& reason) override {
         if (path == "INC.ASM" && ++opened == 2) inner.read_fails_after[path] = 0;
-        return inner.open_read(path);
+        return inner.open_read(path, reason);
       }
-      std::unique_ptr<OutputFile> open_write(const std::string& path) override {
-        return inner.open_write(path);
+      std::unique_ptr<OutputFile> open_write(const std::string& path,
+                                             std::string& reason) override {
+        return inner.open_write(path, reason);
       }
-      std::string file_identity(const std::string& path) override {
-        return inner.file_identity(path);
-      }
+      FileIdentity identify(const std::string& path) override { return inner.identify(path); }
     } files(run.files);
     Platform failing{files, clock, out, err};
     run.status = run_assembler(failing, {"t.asm"});

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "driver/assembler.h"
-#include "driver/memory_platform.h"
+#include "platform/memory_platform.h"
 #include "source/directives.h"
 #include "source/mnemonics.h"
 #include "support/assembly_run.h"

@@ -61,6 +61,40 @@ std::vector<std::string> ScratchDirectory::files_in(const std::string& sub) cons
   return names;
 }
 
+std::map<std::string, std::string> ScratchDirectory::snapshot() const {
+  std::map<std::string, std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(root_)) {
+    const std::string name = fs::relative(entry.path(), root_).string();
+    if (entry.is_symlink()) {
+      names[name] = "link to " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_directory()) {
+      names[name] = "directory";
+    } else if (entry.is_regular_file()) {
+      names[name] = read(name);
+    } else {
+      names[name] = "special";
+    }
+  }
+  return names;
+}
+
+std::string changes(const std::map<std::string, std::string>& before,
+                    const std::map<std::string, std::string>& after) {
+  std::string text;
+  for (const auto& [name, what] : before) {
+    const auto now = after.find(name);
+    if (now == after.end()) {
+      text += "removed " + name + "\n";
+    } else if (now->second != what) {
+      text += "changed " + name + "\n";
+    }
+  }
+  for (const auto& [name, what] : after) {
+    if (before.count(name) == 0) text += "added " + name + "\n";
+  }
+  return text;
+}
+
 bool unprivileged_identity(Identity& who) {
   if (::geteuid() != 0) {
     who = {::geteuid(), ::getegid()};

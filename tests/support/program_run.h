@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,10 +31,17 @@ class ScratchDirectory {
   bool exists(const std::string& name) const;
   // The names in the directory (or a subdirectory of it), sorted.
   std::vector<std::string> files_in(const std::string& sub = ".") const;
+  // Every name under the directory with what it is: a file's contents, a link's target, a
+  // directory, a special file.
+  std::map<std::string, std::string> snapshot() const;
 
  private:
   std::filesystem::path root_;
 };
+
+// What changed between two snapshots: each name added, removed or changed, one a line.
+std::string changes(const std::map<std::string, std::string>& before,
+                    const std::map<std::string, std::string>& after);
 
 struct ProgramRun {
   int status = -1;  // the exit status, -1 when the program did not exit by itself

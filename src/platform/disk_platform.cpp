@@ -1,16 +1,19 @@
-#include "driver/disk_platform.h"
+#include "platform/disk_platform.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 
 #include "platform/staged_file.h"
 
 namespace kora {
 namespace {
+
+std::string error_text(int error_number) { return std::strerror(error_number); }
 
 class FdInputStream : public InputStream {
  public:
@@ -21,13 +24,18 @@ class FdInputStream : public InputStream {
     for (;;) {
       const ssize_t n = ::read(fd_, buffer, size);
       if (n >= 0) return static_cast<long>(n);
-      if (errno != EINTR) return -1;
+      if (errno != EINTR) {
+        reason_ = error_text(errno);
+        return -1;
+      }
     }
   }
   bool rewind() override { return ::lseek(fd_, 0, SEEK_SET) == 0; }
+  const std::string& reason() const override { return reason_; }
 
  private:
   int fd_;
+  std::string reason_;
 };
 
 // A new version written beside its target and moved onto it by commit; a special file is
@@ -40,14 +48,10 @@ class StagedOutputFile : public OutputFile {
     if (file_.in_place()) flush();
   }
 
+  bool finish() override { return handed_out() && file_.finish(); }
+  bool commit() override { return handed_out() && file_.commit(); }
   bool in_place() const override { return file_.in_place(); }
-  bool commit() override {
-    if (!flush()) {
-      file_.abandon();
-      return false;
-    }
-    return file_.commit();
-  }
+  const std::string& reason() const override { return file_.error(); }
 
  protected:
   bool write_out(const char* data, std::size_t n) override {
@@ -55,6 +59,13 @@ class StagedOutputFile : public OutputFile {
   }
 
  private:
+  // The buffered bytes written out; when that fails the new version is dropped.
+  bool handed_out() {
+    if (flush()) return true;
+    file_.abandon();
+    return false;
+  }
+
   StagedFile file_;
 };
 
@@ -73,26 +84,33 @@ bool FdOutputStream::write_out(const char* data, std::size_t n) {
   return true;
 }
 
-std::unique_ptr<InputStream> DiskFileSystem::open_read(const std::string& path) {
+std::unique_ptr<InputStream> DiskFileSystem::open_read(const std::string& path,
+                                                       std::string& reason) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    reason = error_text(errno);
+    return nullptr;
+  }
   struct stat info {};
   if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    reason = error_text(S_ISDIR(info.st_mode) ? EISDIR : errno);
     ::close(fd);
     return nullptr;
   }
   return std::make_unique<FdInputStream>(fd);
 }
 
-std::unique_ptr<OutputFile> DiskFileSystem::open_write(const std::string& path) {
+std::unique_ptr<OutputFile> DiskFileSystem::open_write(const std::string& path,
+                                                       std::string& reason) {
   StagedFile file = StagedFile::open(path);
-  if (!file.is_open()) return nullptr;
+  if (!file.is_open()) {
+    reason = file.error();
+    return nullptr;
+  }
   return std::make_unique<StagedOutputFile>(std::move(file));
 }
 
-std::string DiskFileSystem::file_identity(const std::string& path) {
-  return kora::file_identity(path);
-}
+FileIdentity DiskFileSystem::identify(const std::string& path) { return file_identity(path); }
 
 SystemClock::SystemClock(const char* source_date_epoch) {
   // The last second of the year 9999: the date text has four digits for the year.

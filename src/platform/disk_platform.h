@@ -1,7 +1,8 @@
-// The real platform: POSIX files, file descriptors and the system clock.
+// The real platform: POSIX files, file descriptors and the system clock. Outputs are staged
+// files (platform/staged_file), moved onto their targets when committed.
 #pragma once
 
-#include "driver/platform.h"
+#include "platform/platform.h"
 
 namespace kora {
 
@@ -20,9 +21,12 @@ class FdOutputStream : public OutputStream {
 
 class DiskFileSystem : public FileSystem {
  public:
-  std::unique_ptr<InputStream> open_read(const std::string& path) override;
-  std::unique_ptr<OutputFile> open_write(const std::string& path) override;
-  std::string file_identity(const std::string& path) override;
+  using FileSystem::open_read;
+  using FileSystem::open_write;
+  std::unique_ptr<InputStream> open_read(const std::string& path, std::string& reason) override;
+  std::unique_ptr<OutputFile> open_write(const std::string& path, std::string& reason) override;
+  // Symbolic links followed, a dangling one to the name it points at.
+  FileIdentity identify(const std::string& path) override;
 };
 
 // Local time, or the instant of SOURCE_DATE_EPOCH in UTC when it is given as a
