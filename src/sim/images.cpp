@@ -168,6 +168,13 @@ bool read_whole_file(FileSystem& files, const std::string& path, std::string& te
       reason);
 }
 
+void copy_image(const link::Image& image, Core& core) {
+  for (std::size_t a = 0; a < link::Image::kSize; ++a) {
+    const auto address = static_cast<std::uint16_t>(a);
+    if (image.written(address)) core.set_byte(address, image.byte(address));
+  }
+}
+
 std::optional<unsigned> parse_hex(const std::string& text, unsigned max) {
   if (text.empty()) return std::nullopt;
   if (text[0] == '>' || text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0) {

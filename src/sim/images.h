@@ -11,6 +11,7 @@
 #include "link/diagnostics.h"
 #include "link/image.h"
 #include "platform/platform.h"
+#include "sim/core.h"
 
 namespace kora::sim {
 
@@ -21,6 +22,13 @@ std::optional<link::Image> load_images(const std::vector<std::string>& names,
                                        std::uint16_t object_base, std::uint16_t first,
                                        std::uint16_t last, FileSystem& files,
                                        link::Diagnostics& diagnostics);
+
+// The plain board's memory; below it lie the register and peripheral files.
+inline constexpr std::uint16_t kPlainMemoryFirst = 0x0200;
+inline constexpr std::uint16_t kPlainMemoryLast = 0xFFFF;
+
+// The loaded bytes into the core's memory.
+void copy_image(const link::Image& image, Core& core);
 
 // The whole file into text; false and why in reason when it cannot be read.
 bool read_whole_file(FileSystem& files, const std::string& path, std::string& text,

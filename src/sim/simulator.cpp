@@ -17,10 +17,6 @@
 namespace kora::sim {
 namespace {
 
-// The plain board's memory; below it lie the register and peripheral files.
-constexpr std::uint16_t kMemoryFirst = 0x0200;
-constexpr std::uint16_t kMemoryLast = 0xFFFF;
-
 void apply(const RegisterSetting& setting, Core& core) {
   if (setting.name == "SP") {
     core.set_sp(setting.value);
@@ -110,24 +106,14 @@ int run_simulator(const std::vector<std::string>& args, FileSystem& files, Outpu
                               files, out, diagnostics);
   }
 
-  const std::optional<link::Image> image =
-      load_images(options.images, options.base, kMemoryFirst, kMemoryLast, files, diagnostics);
+  const std::optional<link::Image> image = load_images(
+      options.images, options.base, kPlainMemoryFirst, kPlainMemoryLast, files, diagnostics);
   if (!image) return 1;
 
   std::optional<SymbolNames> names;
   if (!options.symbols.empty()) {
-    std::string text;
-    std::string reason;
-    if (!read_whole_file(files, options.symbols, text, reason)) {
-      diagnostics.error(options.symbols, 0, "cannot open: " + reason);
-      return 1;
-    }
-    std::string error;
-    names = SymbolNames::parse(text, error);
-    if (!names) {
-      diagnostics.error(options.symbols, std::stoul(error), error.substr(error.find(' ') + 1));
-      return 1;
-    }
+    names = read_symbol_file(files, options.symbols, diagnostics);
+    if (!names) return 1;
   }
   std::unique_ptr<OutputFile> trace_file;
   if (!options.trace_file.empty()) {
@@ -138,10 +124,7 @@ int run_simulator(const std::vector<std::string>& args, FileSystem& files, Outpu
   LatchFile latches;
   const auto core =
       std::make_unique<Core>(latches, CoreOptions{options.registers, options.undefined_as_nop});
-  for (std::size_t a = kMemoryFirst; a <= kMemoryLast; ++a) {
-    const auto address = static_cast<std::uint16_t>(a);
-    if (image->written(address)) core->set_byte(address, image->byte(address));
-  }
+  copy_image(*image, *core);
   core->reset();
   if (options.start) core->set_pc(*options.start);
   for (const RegisterSetting& setting : options.settings) apply(setting, *core);

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "sim/images.h"
+
 namespace kora::sim {
 namespace {
 
@@ -36,7 +38,8 @@ std::vector<std::string_view> words_of(std::string_view line) {
 
 }  // namespace
 
-std::optional<SymbolNames> SymbolNames::parse(std::string_view text, std::string& error) {
+std::optional<SymbolNames> SymbolNames::parse(std::string_view text, std::size_t& error_line,
+                                              std::string& error) {
   SymbolNames names;
   std::size_t number = 0;
   for (std::size_t start = 0; start < text.size();) {
@@ -49,13 +52,29 @@ std::optional<SymbolNames> SymbolNames::parse(std::string_view text, std::string
     if (words.empty()) continue;
     const std::optional<std::uint16_t> address = parse_address(words[0]);
     if (words.size() != 3 || !address || words[1].size() != 1) {
-      error = std::to_string(number) + " expected 'ADDRESS KIND NAME', as in 'F000 T MAIN'";
+      error_line = number;
+      error = "expected 'ADDRESS KIND NAME', as in 'F000 T MAIN'";
       return std::nullopt;
     }
     const std::string name(words[2]);
     names.names_.emplace(*address, name);
     names.addresses_.emplace(name, *address);
   }
+  return names;
+}
+
+std::optional<SymbolNames> read_symbol_file(FileSystem& files, const std::string& path,
+                                            link::Diagnostics& diagnostics) {
+  std::string text;
+  std::string reason;
+  if (!read_whole_file(files, path, text, reason)) {
+    diagnostics.error(path, 0, "cannot open: " + reason);
+    return std::nullopt;
+  }
+  std::size_t line = 0;
+  std::string error;
+  std::optional<SymbolNames> names = SymbolNames::parse(text, line, error);
+  if (!names) diagnostics.error(path, line, error);
   return names;
 }
 

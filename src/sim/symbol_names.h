@@ -10,13 +10,17 @@
 #include <unordered_map>
 #include <vector>
 
+#include "link/diagnostics.h"
+#include "platform/platform.h"
+
 namespace kora::sim {
 
 class SymbolNames {
  public:
-  // Reads the file's text; a malformed line is an error "LINE message" in error. Of
+  // Reads the file's text; a malformed line is an error, its number in error_line. Of
   // several names at one address the first is shown.
-  static std::optional<SymbolNames> parse(std::string_view text, std::string& error);
+  static std::optional<SymbolNames> parse(std::string_view text, std::size_t& error_line,
+                                          std::string& error);
 
   // The name at the address, or null.
   const std::string* name_at(std::uint16_t address) const;
@@ -26,5 +30,9 @@ class SymbolNames {
   std::map<std::uint16_t, std::string> names_;
   std::unordered_map<std::string, std::uint16_t> addresses_;
 };
+
+// The symbol file at path; an error with its line when it cannot be read or is malformed.
+std::optional<SymbolNames> read_symbol_file(FileSystem& files, const std::string& path,
+                                            link::Diagnostics& diagnostics);
 
 }  // namespace kora::sim
