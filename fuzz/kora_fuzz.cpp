@@ -11,7 +11,7 @@
 
 #include "driver/assembler.h"
 #include "driver/memory_platform.h"
-#include "objfile/object_file.h"
+#include "objfile/module.h"
 
 namespace {
 
@@ -187,9 +187,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (abnormal) return 0;
   const auto object = files.files.find("f.mpo");
   if (object != files.files.end()) {
-    const kora::objfile::ObjectFile parsed = kora::objfile::read_object_file(object->second);
-    if (!parsed.problems.empty()) {
-      violated("unsound object file", parsed.problems.front().message + "\n" + object->second);
+    std::vector<kora::objfile::Problem> problems;
+    kora::objfile::read_object_file(object->second, problems);
+    if (!problems.empty()) {
+      violated("unsound object file", problems.front().message + "\n" + object->second);
     }
   }
   const auto listing = files.files.find("f.lst");

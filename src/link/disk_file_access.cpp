@@ -27,7 +27,7 @@ bool write_all(int fd, std::string_view data) {
 
 }  // namespace
 
-bool DiskFileAccess::read(const std::string& path, std::string& contents, std::string& reason) {
+bool DiskFileAccess::read(const std::string& path, const Take& take, std::string& reason) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     reason = error_text(errno);
@@ -39,7 +39,6 @@ bool DiskFileAccess::read(const std::string& path, std::string& contents, std::s
     ::close(fd);
     return false;
   }
-  contents.clear();
   char buffer[1 << 16];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -50,7 +49,7 @@ bool DiskFileAccess::read(const std::string& path, std::string& contents, std::s
       ::close(fd);
       return false;
     }
-    contents.append(buffer, static_cast<std::size_t>(n));
+    if (!take({buffer, static_cast<std::size_t>(n)})) break;
   }
   ::close(fd);
   return true;

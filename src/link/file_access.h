@@ -1,7 +1,8 @@
-// Files as the linker sees them: whole inputs read at once, outputs written to a temporary
+// Files as the linker sees them: inputs read in blocks, outputs written to a temporary
 // file beside their final name and renamed into place, so a failed link leaves no output.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -11,9 +12,10 @@ class FileAccess {
  public:
   virtual ~FileAccess() = default;
 
-  // The whole file into contents; false and a reason ("No such file or directory") when it
-  // cannot be read.
-  virtual bool read(const std::string& path, std::string& contents, std::string& reason) = 0;
+  // Hands the file's bytes to take in blocks, in order, until the file ends or take returns
+  // false; false and a reason ("No such file or directory") when it cannot be read.
+  using Take = std::function<bool(std::string_view block)>;
+  virtual bool read(const std::string& path, const Take& take, std::string& reason) = 0;
 
   // Writes contents to a new temporary file in the directory of path and returns its name;
   // "" and a reason when that fails, and then nothing is left behind.

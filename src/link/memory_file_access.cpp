@@ -2,13 +2,13 @@
 
 namespace kora::link {
 
-bool MemoryFileAccess::read(const std::string& path, std::string& contents, std::string& reason) {
+bool MemoryFileAccess::read(const std::string& path, const Take& take, std::string& reason) {
   const auto found = files.find(path);
   if (found == files.end()) {
     reason = "No such file or directory";
     return false;
   }
-  contents = found->second;
+  take(found->second);
   return true;
 }
 

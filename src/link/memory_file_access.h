@@ -17,7 +17,7 @@ class MemoryFileAccess : public FileAccess {
   // Final names onto which a temporary file cannot be renamed (a directory of that name).
   std::set<std::string> rename_fails;
 
-  bool read(const std::string& path, std::string& contents, std::string& reason) override;
+  bool read(const std::string& path, const Take& take, std::string& reason) override;
   std::string write_temporary(const std::string& path, std::string_view contents,
                               std::string& reason) override;
   bool rename(const std::string& from, const std::string& to, std::string& reason) override;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "dump_run.h"
+#include "objfile/module.h"
 #include "support/assembly_run.h"
 
 namespace kora::testing {
@@ -124,12 +125,65 @@ TEST(Check, DamagedRecordsAreReportedWithTheirLines) {
        "kora-dump: t.mpo:2: error: checksum mismatch\n"
        "kora-dump: t.mpo:3: error: checksum mismatch\n"},
       {"an empty file", "", "kora-dump: t.mpo: error: empty file\n"},
+      {"two records that lost the line feed between them",
+       [] {
+         std::string lines = record("K0000TEST    ") + record("A0000");
+         return lines.erase(lines.find('\n'), 1) + kTrailer;
+       }(),
+       "kora-dump: t.mpo:1: error: no end mark directly after the checksum\n"},
+      {"a line longer than any record",
+       record("K0000TEST    ") + std::string(256, 'B') + "\n" + record("B00") + kTrailer,
+       "kora-dump: t.mpo:2: error: line longer than 255 characters, which no object file has; "
+       "the rest of the file is not read\n"},
   };
   for (const DamageCase& c : cases) {
     const DumpRun run = run_dump({{"t.mpo", c.text}}, {"--check", "t.mpo"});
     EXPECT_EQ(run.status, 1) << c.what;
     EXPECT_EQ(run.out, "") << c.what;
     EXPECT_EQ(run.err, c.messages) << c.what;
+  }
+}
+
+// The reader holds a line across the pieces a file comes in: read a byte at a time, or in
+// pieces that end anywhere, a file gives the same problems and the same module.
+TEST(Check, ReadingInPiecesGivesTheSameResult) {
+  const std::string module = module_object();
+  const std::string texts[] = {
+      module,
+      module.substr(0, module.size() - 1),  // no line feed behind the trailer
+      replaced(module, "\n", "\r\n"),
+      replaced(module, "B721F", "B731F"),
+      module.substr(0, 40),
+      std::string(300, 'x'),
+      record("K0000TEST    ") + std::string(255, 'B') + "\r\n" + kTrailer,
+      "\n",
+      "",
+  };
+  auto summary = [](const objfile::ObjectFile& file,
+                    const std::vector<objfile::Problem>& problems) {
+    std::string text = file.module.identifier + " " + std::to_string(file.records) + " " +
+                       std::to_string(file.module.contents.size()) + " " + file.module.trailer.date;
+    for (const objfile::Content& content : file.module.contents) {
+      text += " " + std::to_string(content.value) + "@" + std::to_string(content.line);
+    }
+    for (const objfile::Problem& problem : problems) {
+      text += "\n" + std::to_string(problem.line) + ": " + problem.message;
+    }
+    return text;
+  };
+  for (const std::string& text : texts) {
+    std::vector<objfile::Problem> whole_problems;
+    const objfile::ObjectFile whole = objfile::read_object_file(text, whole_problems);
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{80}}) {
+      std::vector<objfile::Problem> problems;
+      objfile::ObjectFileReader reader(
+          [&problems](const objfile::Problem& problem) { problems.push_back(problem); });
+      for (std::size_t at = 0; at < text.size() && reader.take(text.substr(at, piece));
+           at += piece) {
+      }
+      const objfile::ObjectFile file = reader.finish();
+      EXPECT_EQ(summary(file, problems), summary(whole, whole_problems)) << piece << ": " << text;
+    }
   }
 }
 

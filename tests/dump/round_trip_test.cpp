@@ -9,6 +9,7 @@
 
 #include "dump/check.h"
 #include "dump/disassembler.h"
+#include "dump/hex_text.h"
 #include "dump_run.h"
 #include "objfile/module.h"
 #include "source/mnemonics.h"
@@ -17,33 +18,41 @@
 namespace kora::testing {
 namespace {
 
+// The module of a sound object file.
+objfile::Module module_of(const std::string& mpo) {
+  std::vector<objfile::Problem> problems;
+  objfile::ObjectFile file = objfile::read_object_file(mpo, problems);
+  EXPECT_TRUE(problems.empty()) << problems.front().message;
+  return std::move(file.module);
+}
+
 // Each data run of the file under its load address ("A0000:" or "9F000:"), the bytes as
 // object_code shows them, external words by name: "E[PRINT]:0002".
 std::string resolved_image(const std::string& mpo) {
-  const objfile::ObjectFile file = objfile::read_object_file(mpo);
-  const objfile::Module module = objfile::interpret(file);
+  const objfile::Module module = module_of(mpo);
+  using Kind = objfile::Content::Kind;
   std::string image;
   std::string load = "A0000";
   bool data_since_load = false;
-  for (const objfile::Field& field : file.fields) {
-    if (field.tag == '9' || field.tag == 'A') {
-      load = std::string(1, field.tag) + field.body;
+  for (const objfile::Content& content : module.contents) {
+    const std::string value = dump::hex_word(content.value);
+    if (content.kind == Kind::LoadAbsolute || content.kind == Kind::LoadRelocatable) {
+      load = (content.kind == Kind::LoadAbsolute ? "9" : "A") + value;
       data_since_load = false;
       continue;
     }
-    if (field.tag != 'B' && field.tag != 'C' && field.tag != 'E' && field.tag != '*') continue;
     if (!data_since_load) image += "\n" + load + ":";
     data_since_load = true;
-    if (field.tag == 'B') {
-      image += " " + field.body.substr(0, 2) + " " + field.body.substr(2, 2);
-    } else if (field.tag == '*') {
-      image += " " + field.body;
-    } else if (field.tag == 'C') {
-      image += " C:" + field.body;
+    if (content.kind == Kind::AbsoluteWord) {
+      image += " " + value.substr(0, 2) + " " + value.substr(2, 2);
+    } else if (content.kind == Kind::Byte) {
+      image += " " + value.substr(2, 2);
+    } else if (content.kind == Kind::RelocatableWord) {
+      image += " C:" + value;
     } else {
-      const std::size_t ref = objfile::hex_word(field.body);
+      const std::size_t ref = content.reference;
       const std::string name = ref < module.references.size() ? module.references[ref] : "?";
-      image += " E[" + name + "]:" + field.body.substr(4);
+      image += " E[" + name + "]:" + value;
     }
   }
   return image;
@@ -51,7 +60,7 @@ std::string resolved_image(const std::string& mpo) {
 
 // Header, references and definitions, whatever order the fields come in.
 std::string resolved_symbols(const std::string& mpo) {
-  const objfile::Module module = objfile::interpret(objfile::read_object_file(mpo));
+  const objfile::Module module = module_of(mpo);
   std::set<std::string> symbols;
   for (const std::string& name : module.references) symbols.insert("REF " + name);
   for (const objfile::Definition& d : module.definitions) {
@@ -71,10 +80,10 @@ struct RoundTrip {
 };
 
 RoundTrip disassemble_and_assemble(const std::string& mpo) {
-  const objfile::ObjectFile file = objfile::read_object_file(mpo);
-  EXPECT_TRUE(dump::object_file_problems(file).empty());
+  const objfile::Module module = module_of(mpo);
+  EXPECT_TRUE(dump::undeclared_references(module).empty());
   RoundTrip trip;
-  trip.disassembly = dump::disassemble("t.mpo", objfile::interpret(file));
+  trip.disassembly = dump::disassemble("t.mpo", module);
   trip.again = assemble(trip.disassembly, {"-l"});
   return trip;
 }

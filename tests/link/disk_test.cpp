@@ -56,6 +56,14 @@ void write_file(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
+// Gathers what a read hands on.
+FileAccess::Take collect(std::string& contents) {
+  return [&contents](std::string_view block) {
+    contents += block;
+    return true;
+  };
+}
+
 // Runs a shell command; its exit status, or -1 when it did not exit normally.
 int shell(const std::string& command) {
   const int status = std::system(command.c_str());
@@ -76,7 +84,7 @@ TEST(LinkDiskFileAccess, WritesThroughATemporaryFileAndRenames) {
   EXPECT_EQ(dir.names(), std::vector<std::string>{"out.hex"});
 
   std::string contents;
-  ASSERT_TRUE(disk.read(dir / "out.hex", contents, reason)) << reason;
+  ASSERT_TRUE(disk.read(dir / "out.hex", collect(contents), reason)) << reason;
   EXPECT_EQ(contents, "new\n");
 }
 
@@ -85,9 +93,9 @@ TEST(LinkDiskFileAccess, FailuresGiveTheSystemsReason) {
   DiskFileAccess disk;
   std::string reason;
   std::string contents;
-  EXPECT_FALSE(disk.read(dir / "missing.mpo", contents, reason));
+  EXPECT_FALSE(disk.read(dir / "missing.mpo", collect(contents), reason));
   EXPECT_EQ(reason, "No such file or directory");
-  EXPECT_FALSE(disk.read(dir.path().string(), contents, reason));
+  EXPECT_FALSE(disk.read(dir.path().string(), collect(contents), reason));
   EXPECT_EQ(reason, "Is a directory");
   EXPECT_EQ(disk.write_temporary(dir / "no/such/dir/out.hex", "x", reason), "");
   EXPECT_EQ(reason, "No such file or directory");
