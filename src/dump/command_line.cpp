@@ -100,7 +100,7 @@ int run_dump(FileSystem& files, OutputStream& out, OutputStream& err,
       dump_object_file(name, file, out);
       first_dump = false;
     } else if (mode == Mode::Disassemble) {
-      out.write(disassemble(name, file.module));
+      disassemble(name, file.module, out);
     }
   }
   return status;

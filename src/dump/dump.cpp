@@ -65,16 +65,17 @@ void dump_segment(const objfile::Module& module, const Segment& segment, OutputS
   }
   out.write("-" + hex_word(segment.address(size - 1)) + ", " + std::to_string(size) +
             (size == 1 ? " byte\n" : " bytes\n"));
+  // The words are in offset order: each row takes those that begin in it.
+  auto word = segment.words.begin();
   for (std::size_t row = 0; row < size; row += kBytesPerRow) {
     const std::size_t end = std::min(size, row + kBytesPerRow);
     std::string line = "    " + hex_word(segment.address(row)) + " ";
     for (std::size_t i = row; i < end; ++i) line += " " + hex_byte(segment.bytes[i]);
     out.write(line + "\n");
-    for (const RelocatedWord& word : segment.words) {
-      if (word.offset < row || word.offset >= end) continue;
-      out.write("          " + hex_word(segment.address(word.offset)) +
-                (word.external ? " external word " + external_text(module, word)
-                               : " relocatable word " + hex_word(word.value)) +
+    for (; word != segment.words.end() && word->offset < end; ++word) {
+      out.write("          " + hex_word(segment.address(word->offset)) +
+                (word->external ? " external word " + external_text(module, *word)
+                                : " relocatable word " + hex_word(word->value)) +
                 "\n");
     }
   }

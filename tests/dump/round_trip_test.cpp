@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "driver/memory_platform.h"
 #include "dump/check.h"
 #include "dump/disassembler.h"
 #include "dump/hex_text.h"
@@ -83,7 +84,10 @@ RoundTrip disassemble_and_assemble(const std::string& mpo) {
   const objfile::Module module = module_of(mpo);
   EXPECT_TRUE(dump::undeclared_references(module).empty());
   RoundTrip trip;
-  trip.disassembly = dump::disassemble("t.mpo", module);
+  {
+    StringOutputStream out(trip.disassembly);
+    dump::disassemble("t.mpo", module, out);
+  }
   trip.again = assemble(trip.disassembly, {"-l"});
   return trip;
 }
@@ -194,6 +198,11 @@ TEST(RoundTrip, ModulesWithDefinitionsAndReservedSpace) {
       " RORG >10\n BYTE 1\n BSS >20\n AORG >100\n BYTE 2\n END\n",
       // Relocatable words in an absolute section, and a label named like the base.
       " DEF $BASE\n REF X\n$BASE NOP\n AORG >200\n DATA $BASE,X,$BASE+3\n BR @$BASE\n END\n",
+      // ... and the names the base could take next, taken as well.
+      " DEF $BASE,$BASE0,$BASE1,$BASE2,$BASE3,$BASE4,$BASE5,$BASE6,$BASE7,$BASE8,$BASE9\n"
+      " DEF $00000\n$BASE NOP\n$BASE0 NOP\n$BASE1 NOP\n$BASE2 NOP\n$BASE3 NOP\n"
+      "$BASE4 NOP\n$BASE5 NOP\n$BASE6 NOP\n$BASE7 NOP\n$BASE8 NOP\n$BASE9 NOP\n$00000 NOP\n"
+      " AORG >200\n DATA $BASE9+1\n END\n",
       // Data that decodes as nothing, an identifier with a quote, no IDT.
       " IDT 'it''s'\n BYTE >12,>01,>81,>90,>42,0,5\n END\n",
       " BYTE >72,>1F\n",
