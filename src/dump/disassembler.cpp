@@ -223,21 +223,50 @@ std::string comment_of(const Segment& segment, std::size_t offset, std::size_t s
   return comment;
 }
 
-// The relocatable section's size after the origins and the data of these segments, as the
-// assembler records it: at each origin and at the end of the source.
-std::uint16_t relocatable_size_of(const std::vector<Segment>& segments) {
-  std::uint16_t high_water = 0;
-  std::uint16_t location = 0;
-  bool absolute = false;
-  for (const Segment& segment : segments) {
-    if (segment.bytes.empty()) continue;  // written without an origin
-    if (!absolute) high_water = std::max(high_water, location);
-    absolute = segment.absolute;
-    location = segment.address(segment.bytes.size());
+// The origin directives in front of the segments, chosen so that the assembler takes them
+// without a complaint and records the module's relocatable size. It checks an absolute origin
+// against the location counter ("Overlaping code" below it) and records the relocatable
+// section's size at each origin and at the end of the source; a DORG >0000 moves the counter
+// out of the way first where either would go wrong, and writes nothing to the object file.
+class Origins {
+ public:
+  Origins(OutputStream& out, std::uint16_t relocatable_size)
+      : out_(out), relocatable_size_(relocatable_size) {}
+
+  void begin(const Segment& segment) {
+    if ((segment.absolute && segment.start < location_) || relocatable_too_high()) dummy();
+    leave_section();
+    out_.write(statement("", segment.absolute ? "AORG" : "RORG", ">" + hex_word(segment.start)));
+    absolute_ = segment.absolute;
+    location_ = segment.address(segment.bytes.size());
   }
-  if (!absolute) high_water = std::max(high_water, location);
-  return high_water;
-}
+
+  void finish() {
+    if (relocatable_too_high()) dummy();
+    leave_section();
+    // Reserved space at the end of the relocatable section still counts in its size.
+    if (high_water_ < relocatable_size_) {
+      out_.write(statement("", "RORG", ">" + hex_word(relocatable_size_)));
+    }
+  }
+
+ private:
+  bool relocatable_too_high() const { return !absolute_ && location_ > relocatable_size_; }
+  void dummy() {
+    out_.write(statement("", "DORG", ">0000"));
+    location_ = 0;
+  }
+  // An origin or the end of the source records where the relocatable section got to.
+  void leave_section() {
+    if (!absolute_) high_water_ = std::max(high_water_, location_);
+  }
+
+  OutputStream& out_;
+  const std::uint16_t relocatable_size_;
+  std::uint16_t location_ = 0;  // before the first origin, $ is relocatable 0
+  bool absolute_ = false;
+  std::uint16_t high_water_ = 0;
+};
 
 // A definition as the label of a line: the first line at its address in its section.
 struct Home {
@@ -300,11 +329,12 @@ void disassemble(const std::string& file_name, const objfile::Module& module, Ou
   }
   if (!naming.base.empty()) out.write(statement(naming.base, "", ""));
 
+  Origins origins(out, module.relocatable_size);
   auto home = homes.begin();
   for (std::size_t s = 0; s < segments.size(); ++s) {
     const Segment& segment = segments[s];
     if (segment.bytes.empty()) continue;
-    out.write(statement("", segment.absolute ? "AORG" : "RORG", ">" + hex_word(segment.start)));
+    origins.begin(segment);
     for (std::size_t offset = 0; offset < segment.bytes.size();) {
       for (; home != homes.end() && home->segment == s && home->offset == offset; ++home) {
         out.write(statement(home->definition->name, "", ""));
@@ -315,10 +345,7 @@ void disassemble(const std::string& file_name, const objfile::Module& module, Ou
       offset += line.size;
     }
   }
-  // Reserved space at the end of the relocatable section still counts in its size.
-  if (module.relocatable_size > relocatable_size_of(segments)) {
-    out.write(statement("", "RORG", ">" + hex_word(module.relocatable_size)));
-  }
+  origins.finish();
   out.write(statement("", "END", ""));
 }
 

@@ -92,6 +92,22 @@ RoundTrip disassemble_and_assemble(const std::string& mpo) {
   return trip;
 }
 
+// An error-free source's object file disassembles to a source that assembles without a
+// message to the same bytes, relocated and external words at the same addresses, the same
+// references and definitions and the same relocatable size.
+void expect_round_trip(const std::string& source) {
+  const AssemblyRun first = assemble(source, {"-l"});
+  ASSERT_EQ(first.out, "") << source;
+  const std::string mpo = first.file("t.mpo");
+  const RoundTrip trip = disassemble_and_assemble(mpo);
+  EXPECT_EQ(trip.again.status, 0) << source << trip.disassembly;
+  EXPECT_EQ(trip.again.out, "") << source << trip.disassembly;
+  EXPECT_EQ(resolved_image(trip.again.file("t.mpo")), resolved_image(mpo))
+      << source << trip.disassembly;
+  EXPECT_EQ(resolved_symbols(trip.again.file("t.mpo")), resolved_symbols(mpo))
+      << source << trip.disassembly;
+}
+
 std::size_t count_lines_with(const std::string& text, const std::string& operation) {
   std::size_t count = 0;
   std::istringstream in(text);
@@ -208,16 +224,130 @@ TEST(RoundTrip, ModulesWithDefinitionsAndReservedSpace) {
       " BYTE >72,>1F\n",
       "",
   };
-  for (const char* source : sources) {
-    const AssemblyRun first = assemble(source, {"-l"});
-    ASSERT_EQ(first.out, "") << source;
-    const std::string mpo = first.file("t.mpo");
-    const RoundTrip trip = disassemble_and_assemble(mpo);
-    EXPECT_EQ(trip.again.out, "") << trip.disassembly;
-    EXPECT_EQ(resolved_image(trip.again.file("t.mpo")), resolved_image(mpo)) << trip.disassembly;
-    EXPECT_EQ(resolved_symbols(trip.again.file("t.mpo")), resolved_symbols(mpo))
-        << trip.disassembly;
+  for (const char* source : sources) expect_round_trip(source);
+}
+
+// Origins the assembler takes in the source but would refuse or record differently when
+// they follow each other directly: an absolute origin below the end of the code before it
+// ("Overlaping code"), and relocatable code above the size the header records.
+TEST(RoundTrip, OriginsThatOnlyADummySectionSeparates) {
+  const char* sources[] = {
+      " AORG >1000\n NOP\n MOV A,B\n DORG 0\n NOP\n AORG >0800\n NOP\n END\n",
+      " RORG >2000\n NOP\n DORG 0\n AORG >0800\n NOP\n END\n",
+      // The relocatable size is 0: the DORG hides the four bytes from the next origin.
+      " RORG 0\n BYTE 1,2,3,4\n DORG 0\n AORG >800\n BYTE 5\n END\n",
+      " RORG >100\n BYTE 1\n DORG 0\n RORG 0\n BYTE 2\n END\n",
+      // ... and at the end of the source.
+      " RORG >100\n BYTE 1,2\n DORG 0\n END\n",
+      " BSS 8\n AORG >100\n BYTE 1\n RORG 2\n BYTE 3\n DORG 0\n END\n",
+  };
+  for (const char* source : sources) expect_round_trip(source);
+}
+
+// Programs of every kind of section and statement in random order: each one that assembles
+// without a message must come back from its disassembly.
+class ProgramGenerator {
+ public:
+  explicit ProgramGenerator(std::uint32_t seed) : state_(seed * 2654435761u + 1) {}
+
+  std::string program() {
+    std::string body;
+    const int blocks = 1 + pick(6);
+    for (int b = 0; b < blocks; ++b) {
+      body += origin();
+      const int statements = pick(25);
+      for (int i = 0; i < statements; ++i) body += statement();
+    }
+    std::string head = pick(3) == 0 ? "" : " IDT 'G" + std::to_string(pick(1000)) + "'\n";
+    for (int r = 0; r < references_; ++r) head += " REF X" + std::to_string(r) + "\n";
+    for (int l = 0; l < labels_; ++l) {
+      if (pick(2) == 0) head += (pick(4) == 0 ? " SDEF L" : " DEF L") + std::to_string(l) + "\n";
+    }
+    return head + body + (pick(2) == 0 ? " END\n" : "");
   }
+
+ private:
+  unsigned pick(unsigned n) {
+    state_ = state_ * 1103515245u + 12345u;
+    return (state_ >> 8) % n;
+  }
+  std::string hex(unsigned limit) {
+    return ">" + dump::hex_word(static_cast<std::uint16_t>(pick(limit)));
+  }
+  std::string label() { return labels_ == 0 ? "$" : "L" + std::to_string(pick(labels_)); }
+  std::string external() {
+    return references_ == 0
+               ? ">12"
+               : "X" + std::to_string(pick(references_)) + "+" + std::to_string(pick(9));
+  }
+  std::string word() {
+    switch (pick(4)) {
+      case 0: return label();
+      case 1: return external();
+      case 2: return "$+" + std::to_string(pick(5));
+      default: return hex(0x10000);
+    }
+  }
+
+  // A new section; an absolute one behind a dummy section now and then, which lets it start
+  // below the code before it.
+  std::string origin() {
+    switch (pick(7)) {
+      case 0: return " RORG\n";
+      case 1:
+      case 2: return " RORG " + hex(0x400) + "\n";
+      case 3: return " DORG " + hex(0x80) + "\n NOP\n AORG " + hex(0x10000) + "\n";
+      case 4: return " DORG 0\n AORG " + hex(0x10000) + "\n";
+      case 5: return " AORG " + hex(0x10000) + "\n";
+      default: return " DORG " + hex(0x10000) + "\n";
+    }
+  }
+
+  std::string statement() {
+    std::string label_field;
+    if (pick(4) == 0) label_field = "L" + std::to_string(labels_++);
+    static const char* const kFixed[] = {
+        "NOP",     "MOV  %>12,R4", "MOV  R3,A", "MOV  B,A", "INC  A",     "PUSH ST",
+        "CLR  R9", "MOVP A,P5",    "TRAP 7",    "RETS",     "BYTE 1,2,3", "TEXT 'AB'",
+        "EVEN",    "EVEN 4",       "JMP  $+5",  "JNZ  $-3", "DJNZ R5,$",  "BTJO %1,A,$+9",
+    };
+    std::string operation;
+    switch (pick(10)) {
+      case 0: operation = "DATA " + word() + "," + word(); break;
+      case 1: operation = "BR   @" + word(); break;
+      case 2: operation = "CALL @" + word() + "(B)"; break;
+      case 3: operation = "MOVD %" + word() + ",R5"; break;
+      case 4: operation = "BSS  " + std::to_string(pick(5)); break;
+      case 5: operation = "BES  " + std::to_string(pick(5)); break;
+      case 6:
+        if (!label_field.empty())
+          return label_field + " EQU " + (pick(2) ? "$" : hex(0x10000)) + "\n";
+        [[fallthrough]];
+      default: operation = kFixed[pick(std::size(kFixed))]; break;
+    }
+    if (references_ < 3 && pick(8) == 0) ++references_;
+    return label_field + " " + operation + "\n";
+  }
+
+  std::uint32_t state_;
+  int labels_ = 0;
+  int references_ = 0;
+};
+
+TEST(RoundTrip, GeneratedPrograms) {
+  int clean = 0;
+  const int seeds = 600;
+  for (int seed = 0; seed < seeds; ++seed) {
+    const std::string source = ProgramGenerator(static_cast<std::uint32_t>(seed)).program();
+    const AssemblyRun first = assemble(source, {"-l"});
+    if (first.status != 0 || !first.out.empty()) continue;  // not error-free
+    ++clean;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    expect_round_trip(source);
+    if (::testing::Test::HasFailure()) break;
+  }
+  // Most programs are error-free; the others overlap or jump out of range.
+  EXPECT_GT(clean, seeds / 2);
 }
 
 // Bytes of every value in every neighbourhood: each decoded line must assemble back to
