@@ -5,6 +5,7 @@
 #include "dump/hex_text.h"
 #include "dump/object_image.h"
 #include "objfile/module.h"
+#include "objfile/printable.h"
 
 namespace kora::dump {
 namespace {
@@ -29,11 +30,12 @@ std::string external_text(const objfile::Module& module, const RelocatedWord& wo
   if (word.value != 0 && word.value < 0x8000) offset = "+" + hex_word(word.value);
   if (word.value >= 0x8000)
     offset = "-" + hex_word(static_cast<std::uint16_t>(0x10000 - word.value));
-  return (name.empty() ? "REF " + std::to_string(word.reference) + "?" : name) + offset;
+  return (name.empty() ? "REF " + std::to_string(word.reference) + "?" : objfile::printable(name)) +
+         offset;
 }
 
 void dump_header(const objfile::Module& module, OutputStream& out) {
-  const std::string id = trimmed(module.identifier);
+  const std::string id = objfile::printable(trimmed(module.identifier));
   out.write("Module " + (id.empty() ? "(blank identifier)" : id) + "\n");
   out.write("  relocatable size  " + hex_word(module.relocatable_size) + "\n");
 }
@@ -42,7 +44,8 @@ void dump_references(const objfile::Module& module, OutputStream& out) {
   out.write("\nExternal references\n");
   if (module.references.empty()) out.write("  none\n");
   for (std::size_t n = 0; n < module.references.size(); ++n) {
-    out.write("  " + padded(std::to_string(n), 4) + module.references[n] + "\n");
+    out.write("  " + padded(std::to_string(n), 4) + objfile::printable(module.references[n]) +
+              "\n");
   }
 }
 
@@ -50,9 +53,9 @@ void dump_definitions(const objfile::Module& module, OutputStream& out) {
   out.write("\nDefinitions\n");
   if (module.definitions.empty()) out.write("  none\n");
   for (const objfile::Definition& definition : module.definitions) {
-    out.write("  " + padded(definition.name, 8) + hex_word(definition.value) + "  " +
-              padded(definition.secondary ? "SDEF" : "DEF", 6) + section_name(definition.absolute) +
-              "\n");
+    out.write("  " + padded(objfile::printable(definition.name), 8) + hex_word(definition.value) +
+              "  " + padded(definition.secondary ? "SDEF" : "DEF", 6) +
+              section_name(definition.absolute) + "\n");
   }
 }
 
@@ -120,9 +123,10 @@ void dump_object_file(const std::string& file_name, const objfile::ObjectFile& f
   for (const Segment& segment : segments) dump_segment(module, segment, out);
   const objfile::Trailer& trailer = module.trailer;
   out.write("\nTrailer\n");
-  out.write("  identifier  " + trimmed(trailer.program_id) + "\n");
-  out.write("  assembled   " + trailer.date + "  " + trailer.time + "\n");
-  out.write("  version     " + trailer.version + "\n");
+  out.write("  identifier  " + objfile::printable(trimmed(trailer.program_id)) + "\n");
+  out.write("  assembled   " + objfile::printable(trailer.date) + "  " +
+            objfile::printable(trailer.time) + "\n");
+  out.write("  version     " + objfile::printable(trailer.version) + "\n");
   dump_summary(file, segments, out);
 }
 

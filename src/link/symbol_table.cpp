@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "objfile/printable.h"
+
 namespace kora::link {
 namespace {
 
@@ -38,8 +40,8 @@ SymbolTable SymbolTable::build(const std::vector<InputModule>& modules, Diagnost
         continue;
       }
       diagnostics.error(input.path, definition.line,
-                        "duplicate definition of " + definition.name + " (also defined in " +
-                            where(modules[held.module], held.line) + ")");
+                        "duplicate definition of " + objfile::printable(definition.name) +
+                            " (also defined in " + where(modules[held.module], held.line) + ")");
     }
   }
   return table;
@@ -87,7 +89,7 @@ std::vector<std::vector<std::uint16_t>> resolve_references(const std::vector<Inp
       if (!list.empty()) list += ", ";
       list += modules[m].path;
     }
-    diagnostics.error("unresolved reference to " + name + " from " + list);
+    diagnostics.error("unresolved reference to " + objfile::printable(name) + " from " + list);
   }
   return addresses;
 }

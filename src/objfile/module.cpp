@@ -1,6 +1,38 @@
 #include "objfile/module.h"
 
+#include "objfile/printable.h"
+#include "symbols/reserved_names.h"
+
 namespace kora::objfile {
+namespace {
+
+bool is_name_start(char c) { return (c >= 'A' && c <= 'Z') || c == '$'; }
+bool is_name_char(char c) { return is_name_start(c) || (c >= '0' && c <= '9'); }
+
+// A name as the assembler writes it in a REF or DEF field: a letter or '$', then letters,
+// digits and '$', then blanks to the sixth character; and none it keeps for itself.
+bool is_assembler_name(std::string_view padded) {
+  if (!is_name_start(padded[0])) return false;
+  std::size_t i = 1;
+  while (i < padded.size() && is_name_char(padded[i])) ++i;
+  while (i < padded.size() && padded[i] == ' ') ++i;
+  return i == padded.size() && !is_reserved_name(padded.data());
+}
+
+// The header holds the identifier upper-cased, and no source line holds a zero byte or a
+// Ctrl-Z, which end a line and a file.
+bool is_assembler_identifier(std::string_view identifier) {
+  for (const char c : identifier) {
+    if ((c >= 'a' && c <= 'z') || c == '\0' || c == '\x1A') return false;
+  }
+  return true;
+}
+
+std::string field_place(const Field& field) {
+  return "field '" + std::string(1, field.tag) + "' in column " + std::to_string(field.column);
+}
+
+}  // namespace
 
 std::string trim_name(std::string_view padded) {
   const std::size_t end = padded.find_last_not_of(' ');
@@ -14,9 +46,14 @@ void ObjectFileReader::field(const Field& field) {
     problem({field.line,
              first ? "the first field is not the program header" : "a second program header"});
   }
+  const std::string_view body = field.body;
+  if (field.tag == 'K' && !is_assembler_identifier(body.substr(4))) {
+    problem({field.line, field_place(field) + " holds the identifier '" +
+                             printable(trim_name(body.substr(4))) + "', which no IDT writes"});
+  }
+  if (field_length(field.tag) == 11) check_name(field);
   if (!sound_) return;  // nothing of a damaged file is kept
   Module& module = file_.module;
-  const std::string_view body = field.body;
   using Kind = Content::Kind;
   auto content = [&](Kind kind, std::uint16_t value, std::uint16_t reference = 0) {
     module.contents.push_back({kind, value, reference, field.line});
@@ -42,6 +79,23 @@ void ObjectFileReader::field(const Field& field) {
     case 'E': content(Kind::ExternalWord, hex_word(body.substr(4)), hex_word(body)); break;
     case '*': content(Kind::Byte, hex_word(body)); break;
     default: break;
+  }
+}
+
+// A REF or DEF name is one the assembler writes, and one name is declared once: the
+// assembler keeps one symbol of each name, external or defined.
+void ObjectFileReader::check_name(const Field& field) {
+  const std::string_view padded = field.body.substr(4);
+  std::string name = trim_name(padded);
+  if (!is_assembler_name(padded)) {
+    problem({field.line, field_place(field) + " holds '" + printable(name) +
+                             "', which is no name an assembly writes"});
+    return;
+  }
+  const auto [first, added] = declared_.emplace(std::move(name), field.line);
+  if (!added) {
+    problem({field.line, field_place(field) + " declares " + first->first + ", which line " +
+                             std::to_string(first->second) + " declares already"});
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "objfile/object_file.h"
@@ -73,11 +74,13 @@ class ObjectFileReader : private RecordSink {
   void field(const Field& field) override;
   void trailer(const Trailer& trailer) override;
   void problem(Problem problem) override;
+  void check_name(const Field& field);
 
   Report report_;
   RecordReader records_{*this};
   ObjectFile file_;
   std::size_t fields_ = 0;
+  std::unordered_map<std::string, std::size_t> declared_;  // REF and DEF names: their line
   bool sound_ = true;
 };
 

@@ -1,5 +1,7 @@
 #include "objfile/object_file.h"
 
+#include "objfile/printable.h"
+
 namespace kora::objfile {
 namespace {
 
@@ -146,7 +148,8 @@ void RecordReader::check_record(std::string_view record, std::size_t line) {
     const int length = field_length(tag);
     const auto column = [i] { return std::to_string(i + 1); };
     if (length == 0) {
-      problem("unknown field tag '" + std::string(1, tag) + "' in column " + column());
+      problem("unknown field tag '" + printable(std::string_view(&record[i], 1)) + "' in column " +
+              column());
       return;
     }
     if (i + static_cast<std::size_t>(length) > record.size()) {

@@ -187,6 +187,65 @@ TEST(Check, ReadingInPiecesGivesTheSameResult) {
   }
 }
 
+// REF and DEF names are the names an assembly writes: a letter or '$', then letters, digits
+// and '$', blanks only as padding, none that the assembler keeps for itself (A, B, ST, $, a
+// register or port number below 32768), each declared once. The header's identifier is
+// upper-case and holds no character that ends a source line or file.
+TEST(Check, NamesAndIdentifiersNoAssemblyWrites) {
+  struct Case {
+    std::string fields;  // behind the program header
+    const char* messages;
+  };
+  const Case sound[] = {
+      {"40000X     50000$$    60001R32768(0002P9X   )0003AB$9Z ", ""},
+      {"40000R99999", ""},  // 99999 is 34463 modulo 65536: no register
+  };
+  const Case damaged[] = {
+      {"40000print ", "field '4' in column 14 holds 'print', which is no name an assembly writes"},
+      {"50000A\x1B[2J ",
+       "field '5' in column 14 holds 'A\\x1B[2J', which is no name an assembly writes"},
+      {"60000A B   ", "field '6' in column 14 holds 'A B', which is no name an assembly writes"},
+      {"(00001AB   ", "field '(' in column 14 holds '1AB', which is no name an assembly writes"},
+      {")0000      ", "field ')' in column 14 holds '', which is no name an assembly writes"},
+      {"50000\\     ", "field '5' in column 14 holds '\\\\', which is no name an assembly writes"},
+      {"40000R5    ", "field '4' in column 14 holds 'R5', which is no name an assembly writes"},
+      {"40000P32767", "field '4' in column 14 holds 'P32767', which is no name an assembly writes"},
+      {"50000A     ", "field '5' in column 14 holds 'A', which is no name an assembly writes"},
+      {"50000B     ", "field '5' in column 14 holds 'B', which is no name an assembly writes"},
+      {"50000$     ", "field '5' in column 14 holds '$', which is no name an assembly writes"},
+      {"40000ST    ", "field '4' in column 14 holds 'ST', which is no name an assembly writes"},
+      {"40000X     50000X     ",
+       "field '5' in column 25 declares X, which line 1 declares already"},
+      {"50000X     (0000X     ",
+       "field '(' in column 25 declares X, which line 1 declares already"},
+  };
+  auto object = [](const std::string& identifier, const std::string& fields) {
+    return record("K0000" + identifier + fields) + kTrailer;
+  };
+  for (const Case& c : sound) {
+    const DumpRun run = run_dump({{"t.mpo", object("TEST    ", c.fields)}}, {"--check", "t.mpo"});
+    EXPECT_EQ(run.status, 0) << c.fields;
+    EXPECT_EQ(run.err, "") << c.fields;
+  }
+  for (const Case& c : damaged) {
+    const DumpRun run = run_dump({{"t.mpo", object("TEST    ", c.fields)}}, {"--check", "t.mpo"});
+    EXPECT_EQ(run.status, 1) << c.fields;
+    EXPECT_EQ(run.err, "kora-dump: t.mpo:1: error: " + std::string(c.messages) + "\n") << c.fields;
+  }
+  for (const std::string& identifier :
+       {std::string("Test    "), std::string("TE\0ST   ", 8), std::string("TE\x1AST   ")}) {
+    const DumpRun run = run_dump({{"t.mpo", object(identifier, "")}}, {"--check", "t.mpo"});
+    EXPECT_EQ(run.status, 1) << identifier;
+    EXPECT_EQ(run.err.substr(0, 67),
+              "kora-dump: t.mpo:1: error: field 'K' in column 1 holds the identifi")
+        << identifier;
+  }
+  const DumpRun escaped = run_dump({{"t.mpo", object("TE\x1AST   ", "")}}, {"--check", "t.mpo"});
+  EXPECT_EQ(escaped.err,
+            "kora-dump: t.mpo:1: error: field 'K' in column 1 holds the identifier 'TE\\x1AST', "
+            "which no IDT writes\n");
+}
+
 TEST(Check, EveryFileIsCheckedAndOnlyTheDamagedOnesReported) {
   const std::string module = module_object();
   const DumpRun run =

@@ -112,5 +112,49 @@ TEST_F(ReaderFaults, LargeFileWithinAndBeyondTheMemoryLimit) {
   }
 }
 
+// True when the text holds no control character but the line feed, nor DEL.
+bool plain(const std::string& text) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < ' ' && byte != '\n') || byte == 0x7F) return false;
+  }
+  return true;
+}
+
+// Control characters in a module's identifier, trailer and names, and in a damaged record,
+// never reach a terminal from the dump, the map or a message: they are shown as \x1B.
+TEST_F(ReaderFaults, ControlCharactersAreShownEscaped) {
+  write("esc.asm", " IDT 'A\x1B[2Jb'\n DEF START\nSTART NOP\n");
+  ASSERT_EQ(run_program(root(), KORA_BINARY, {"-l", "esc.asm"}).status, 0);
+  std::string object = read("esc.mpo");
+  write("date.mpo", object.replace(object.find("\n:") + 18, 1, "\x07"));  // the date's month
+  write("bad.mpo", record("K0000BAD     50000S\x1BX   ") + record("\x1B[31m") + kTrailer);
+
+  const ProgramRun dump = run_program(root(), KORA_DUMP_BINARY, {"esc.mpo", "date.mpo"});
+  EXPECT_EQ(dump.status, 0) << dump.err;
+  EXPECT_NE(dump.out.find("Module A\\x1B[2JB\n"), std::string::npos) << dump.out;
+  EXPECT_NE(dump.out.find("  identifier  A\\x1B[2Jb\n"), std::string::npos) << dump.out;
+  EXPECT_NE(dump.out.find("  assembled   \\x07"), std::string::npos) << dump.out;
+  EXPECT_TRUE(plain(dump.out)) << dump.out;
+
+  const ProgramRun link =
+      run_program(root(), KORA_LINK_BINARY, {"-o", "out.hex", "--map", "out.map", "esc.mpo"});
+  EXPECT_EQ(link.status, 0) << link.err;
+  EXPECT_NE(read("out.map").find("  esc.mpo  A\\x1B[2JB  "), std::string::npos) << read("out.map");
+  EXPECT_TRUE(plain(read("out.map"))) << read("out.map");
+
+  for (const Program& program : readers()) {
+    const ProgramRun r = run(program, "bad.mpo", RLIM_INFINITY);
+    EXPECT_EQ(r.status, 1) << program.name;
+    EXPECT_EQ(r.err, program.prefix +
+                         "bad.mpo:1: error: field '5' in column 14 holds 'S\\x1BX', which is no "
+                         "name an assembly writes\n" +
+                         program.prefix +
+                         "bad.mpo:2: error: unknown field tag '\\x1B' in column 1\n")
+        << program.name;
+    EXPECT_TRUE(plain(r.out)) << program.name;
+  }
+}
+
 }  // namespace
 }  // namespace kora::testing
