@@ -28,11 +28,12 @@ enum class Mode { Dump, Check, Disassemble };
 bool read_through(FileSystem& files, const std::string& name, objfile::ObjectFileReader& reader) {
   std::unique_ptr<InputStream> in = files.open_read(name);
   if (!in) return false;
-  std::vector<char> buffer(1 << 16);
+  constexpr std::size_t kBlock = 1 << 16;
+  const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kBlock);
   for (;;) {
-    const long n = in->read(buffer.data(), buffer.size());
+    const long n = in->read(buffer.get(), kBlock);
     if (n < 0) return false;
-    if (n == 0 || !reader.take({buffer.data(), static_cast<std::size_t>(n)})) return true;
+    if (n == 0 || !reader.take({buffer.get(), static_cast<std::size_t>(n)})) return true;
   }
 }
 

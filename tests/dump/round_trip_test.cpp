@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <sstream>
 
 #include "driver/memory_platform.h"
@@ -15,6 +14,7 @@
 #include "objfile/module.h"
 #include "source/mnemonics.h"
 #include "support/assembly_run.h"
+#include "support/module_content.h"
 
 namespace kora::testing {
 namespace {
@@ -27,53 +27,8 @@ objfile::Module module_of(const std::string& mpo) {
   return std::move(file.module);
 }
 
-// Each data run of the file under its load address ("A0000:" or "9F000:"), the bytes as
-// object_code shows them, external words by name: "E[PRINT]:0002".
-std::string resolved_image(const std::string& mpo) {
-  const objfile::Module module = module_of(mpo);
-  using Kind = objfile::Content::Kind;
-  std::string image;
-  std::string load = "A0000";
-  bool data_since_load = false;
-  for (const objfile::Content& content : module.contents) {
-    const std::string value = dump::hex_word(content.value);
-    if (content.kind == Kind::LoadAbsolute || content.kind == Kind::LoadRelocatable) {
-      load = (content.kind == Kind::LoadAbsolute ? "9" : "A") + value;
-      data_since_load = false;
-      continue;
-    }
-    if (!data_since_load) image += "\n" + load + ":";
-    data_since_load = true;
-    if (content.kind == Kind::AbsoluteWord) {
-      image += " " + value.substr(0, 2) + " " + value.substr(2, 2);
-    } else if (content.kind == Kind::Byte) {
-      image += " " + value.substr(2, 2);
-    } else if (content.kind == Kind::RelocatableWord) {
-      image += " C:" + value;
-    } else {
-      const std::size_t ref = content.reference;
-      const std::string name = ref < module.references.size() ? module.references[ref] : "?";
-      image += " E[" + name + "]:" + value;
-    }
-  }
-  return image;
-}
-
-// Header, references and definitions, whatever order the fields come in.
-std::string resolved_symbols(const std::string& mpo) {
-  const objfile::Module module = module_of(mpo);
-  std::set<std::string> symbols;
-  for (const std::string& name : module.references) symbols.insert("REF " + name);
-  for (const objfile::Definition& d : module.definitions) {
-    std::ostringstream text;
-    text << (d.secondary ? "SDEF " : "DEF ") << d.name << " " << std::hex << d.value
-         << (d.absolute ? " abs" : " rel");
-    symbols.insert(text.str());
-  }
-  std::string text = module.identifier + " size " + std::to_string(module.relocatable_size);
-  for (const std::string& symbol : symbols) text += "\n" + symbol;
-  return text;
-}
+// What an object file's module holds.
+std::string content_of(const std::string& mpo) { return module_content(module_of(mpo)); }
 
 struct RoundTrip {
   std::string disassembly;
@@ -102,10 +57,7 @@ void expect_round_trip(const std::string& source) {
   const RoundTrip trip = disassemble_and_assemble(mpo);
   EXPECT_EQ(trip.again.status, 0) << source << trip.disassembly;
   EXPECT_EQ(trip.again.out, "") << source << trip.disassembly;
-  EXPECT_EQ(resolved_image(trip.again.file("t.mpo")), resolved_image(mpo))
-      << source << trip.disassembly;
-  EXPECT_EQ(resolved_symbols(trip.again.file("t.mpo")), resolved_symbols(mpo))
-      << source << trip.disassembly;
+  EXPECT_EQ(content_of(trip.again.file("t.mpo")), content_of(mpo)) << source << trip.disassembly;
 }
 
 std::size_t count_lines_with(const std::string& text, const std::string& operation) {
@@ -190,8 +142,7 @@ TEST(RoundTrip, EveryInstructionInEveryFormAssemblesBackToItsBytes) {
   const RoundTrip trip = disassemble_and_assemble(mpo);
   EXPECT_EQ(trip.again.status, 0) << trip.disassembly;
   EXPECT_EQ(trip.again.out, "") << trip.disassembly;
-  EXPECT_EQ(resolved_image(trip.again.file("t.mpo")), resolved_image(mpo));
-  EXPECT_EQ(resolved_symbols(trip.again.file("t.mpo")), resolved_symbols(mpo));
+  EXPECT_EQ(content_of(trip.again.file("t.mpo")), content_of(mpo));
   // Every instruction came back as one, and only the DATA words as data.
   EXPECT_EQ(count_lines_with(trip.disassembly, "BYTE"), 0u) << trip.disassembly;
   EXPECT_EQ(count_lines_with(trip.disassembly, "DATA"), 4u);
@@ -377,7 +328,7 @@ TEST(RoundTrip, RandomBytesAndWordsAssembleBackToThemselves) {
     const RoundTrip trip = disassemble_and_assemble(mpo);
     EXPECT_EQ(trip.again.status, 0);
     EXPECT_EQ(trip.again.out.substr(0, 2000), "");
-    EXPECT_EQ(resolved_image(trip.again.file("t.mpo")), resolved_image(mpo)) << origin;
+    EXPECT_EQ(content_of(trip.again.file("t.mpo")), content_of(mpo)) << origin;
   }
 }
 
@@ -407,9 +358,7 @@ TEST(RoundTrip, EveryGoldenObjectFile) {
     EXPECT_EQ(dump.out.substr(0, name.size() + 9), name + "\n\nModule ");
     const RoundTrip trip = disassemble_and_assemble(mpo);
     EXPECT_EQ(trip.again.out, "") << trip.disassembly;
-    EXPECT_EQ(resolved_image(trip.again.file("t.mpo")), resolved_image(mpo)) << trip.disassembly;
-    EXPECT_EQ(resolved_symbols(trip.again.file("t.mpo")), resolved_symbols(mpo))
-        << trip.disassembly;
+    EXPECT_EQ(content_of(trip.again.file("t.mpo")), content_of(mpo)) << trip.disassembly;
   }
   EXPECT_GE(files, 2u);
 }
