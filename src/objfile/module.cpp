@@ -28,6 +28,11 @@ bool is_assembler_identifier(std::string_view identifier) {
   return true;
 }
 
+// The REF and DEF fields: four digits, then a six-character name.
+bool declares_name(char tag) {
+  return tag == '4' || tag == '5' || tag == '6' || tag == '(' || tag == ')';
+}
+
 std::string field_place(const Field& field) {
   return "field '" + std::string(1, field.tag) + "' in column " + std::to_string(field.column);
 }
@@ -51,7 +56,7 @@ void ObjectFileReader::field(const Field& field) {
     problem({field.line, field_place(field) + " holds the identifier '" +
                              printable(trim_name(body.substr(4))) + "', which no IDT writes"});
   }
-  if (field_length(field.tag) == 11) check_name(field);
+  if (declares_name(field.tag)) check_name(field);
   if (!sound_) return;  // nothing of a damaged file is kept
   Module& module = file_.module;
   using Kind = Content::Kind;
