@@ -10,30 +10,24 @@
 // With the option bit 0 set, the checksum of every record line is made right first, so that
 // the fuzzer gets past the checksums to the fields behind them.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "driver/assembler.h"
 #include "driver/memory_platform.h"
 #include "dump/command_line.h"
 #include "link/linker.h"
 #include "link/memory_file_access.h"
-#include "objfile/module.h"
-#include "support/module_content.h"
+#include "round_trip.h"
 
 namespace {
 
+using kora::fuzz::check_round_trip;
+using kora::fuzz::violated;
+
 constexpr std::string_view kNextFile = "\n#NEXT\n";
 constexpr std::size_t kMaxFiles = 3;
-
-[[noreturn]] void violated(const char* what, const std::string& detail) {
-  std::fprintf(stderr, "invariant violated: %s\n%s\n", what, detail.c_str());
-  std::abort();
-}
 
 // A line "...7hhhhF" (a carriage return behind it aside) gets the checksum of the characters
 // before the digits.
@@ -73,37 +67,6 @@ DumpRun run_dump(const std::string& name, const std::string& text,
     run.status = kora::dump::run_dump(files, out, err, args);
   }
   return run;
-}
-
-// The module of a file known to be sound.
-kora::objfile::Module module_of(const std::string& text) {
-  std::vector<kora::objfile::Problem> problems;
-  kora::objfile::ObjectFile file = kora::objfile::read_object_file(text, problems);
-  if (!problems.empty()) violated("a sound file reads with problems", problems.front().message);
-  return std::move(file.module);
-}
-
-// The disassembly assembles without a message to an object file of the same module.
-void check_round_trip(const std::string& text, const std::string& disassembly) {
-  kora::MemoryFileSystem files;
-  files.files["d.asm"] = disassembly;
-  std::string out;
-  std::string err;
-  int status = 0;
-  {
-    kora::StringOutputStream out_stream(out);
-    kora::StringOutputStream err_stream(err);
-    kora::FixedClock clock(0);
-    kora::Platform platform{files, clock, out_stream, err_stream};
-    status = kora::run_assembler(platform, {"-l", "d.asm"});
-  }
-  if (status != 0 || !out.empty()) violated("the disassembly does not assemble", out + disassembly);
-  const std::string original = kora::testing::module_content(module_of(text));
-  const std::string again = kora::testing::module_content(module_of(files.files["d.mpo"]));
-  if (again != original) {
-    violated("the disassembly assembles to another module",
-             original + "\n---\n" + again + "\n---\n" + disassembly);
-  }
 }
 
 // Checks, dumps and disassembles one file; true when it is sound.
