@@ -5,6 +5,7 @@
 #include <new>
 
 #include "driver/assembler.h"
+#include "symbols/reserved_names.h"
 
 namespace kora {
 
@@ -88,21 +89,6 @@ RefNode* SymbolTable::new_ref_node() {
     as_.diag.report_error(ERR_TOO_MANY_SYMBOLS);
   }
   return nullptr;  // not reached
-}
-
-std::int32_t SymbolTable::register_number(const char* digits) const {
-  const int count = symbol_length - 1;
-  if (digits[0] < '0' || digits[0] > '9') return -1;
-  std::uint16_t value = 0;
-  int i = 0;
-  for (; i < count && digits[i] >= '0' && digits[i] <= '9'; ++i) {
-    value = static_cast<std::uint16_t>(value * 10 + (digits[i] - '0'));
-  }
-  for (; i < count; ++i) {
-    if (digits[i] != ' ') return -1;
-  }
-  // A digit string of 32768 or more has the top bit set and names no register.
-  return value >= 0x8000 ? -1 : value;
 }
 
 void SymbolTable::record_reference(bool defining) {
