@@ -112,6 +112,16 @@ TEST(RunLogTest, BadSymbolFilesAndTraceFiles) {
     EXPECT_EQ(run.err, c.error);
     EXPECT_EQ(run.out, "");
   }
+
+  // A trace that cannot be written fails the run and leaves no file behind.
+  MemoryFileSystem full;
+  full.files = program_files();
+  full.full.insert("t.trace");
+  const SimRun run = testing::run_sim_on(full, {"--trace-file", "t.trace", "-q", "rom.hex"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "kora-sim: t.trace: error: cannot write: No space left on device\n");
+  EXPECT_EQ(run.files.files.count("t.trace"), 0u);
+  EXPECT_EQ(run.files.files.count(MemoryFileSystem::staged_name("t.trace")), 0u);
 }
 
 }  // namespace

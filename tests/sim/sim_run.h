@@ -17,16 +17,23 @@ struct SimRun {
   MemoryFileSystem files;
 };
 
-inline SimRun run_sim(const std::map<std::string, std::string>& files,
-                      const std::vector<std::string>& args) {
+// On a file system set up beforehand (full disks, unwritable names).
+inline SimRun run_sim_on(MemoryFileSystem files, const std::vector<std::string>& args) {
   SimRun run;
-  run.files.files = files;
+  run.files = std::move(files);
   {
     StringOutputStream out(run.out);
     StringOutputStream err(run.err);
     run.status = run_simulator(args, run.files, out, err);
   }
   return run;
+}
+
+inline SimRun run_sim(const std::map<std::string, std::string>& files,
+                      const std::vector<std::string>& args) {
+  MemoryFileSystem system;
+  system.files = files;
+  return run_sim_on(std::move(system), args);
 }
 
 }  // namespace kora::sim::testing
