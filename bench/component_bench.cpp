@@ -107,12 +107,10 @@ void BM_EncodeInstruction(benchmark::State& state) {
                                              {"JNZ   ", "L00002"}, {"NOP   ", ""}};
   for (auto _ : state) {
     for (const Statement& statement : statements) {
-      const kora::MnemonicMatch match = kora::lookup_mnemonic(statement.mnemonic);
-      bench.as.stmt.statement_format = match.statement_format;
-      bench.as.stmt.opcode = match.opcode;
+      const kora::Instruction instruction = *kora::lookup_mnemonic(statement.mnemonic);
       bench.load_line(statement.operands);
       bench.as.pass.location_counter = 0;
-      bench.as.encoder.encode_instruction();
+      bench.as.encoder.encode_instruction(instruction);
     }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<long>(statements.size()));

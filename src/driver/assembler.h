@@ -19,7 +19,6 @@
 #include "output/emitter.h"
 #include "output/listing.h"
 #include "output/object_writer.h"
-#include "source/mnemonics.h"
 #include "source/reader.h"
 #include "source/scanner.h"
 #include "source/statement.h"

@@ -30,12 +30,12 @@ void StatementParser::assemble_pass() {
     reader.read_source_line();
     if (reader.end_of_source) return;
     if (scan.current_char == '*') {
-      statement_format = FORMAT_NO_OPERATION;
+      statement_kind = StatementKind::NoOperation;
     } else {
       if (scan.current_char > ' ') scan_label();
       skip_spaces();
       if (scan.current_char == 0) {
-        statement_format = FORMAT_NO_OPERATION;
+        statement_kind = StatementKind::NoOperation;
       } else {
         scan_operation();
         skip_spaces();
@@ -87,20 +87,19 @@ void StatementParser::scan_operation() {
     return true;
   });
   if (count > 6) {
-    statement_format = FORMAT_INVALID;
+    statement_kind = StatementKind::Invalid;
     return;
   }
   // Pads to six characters at once: the name moves up, spaces fill the bytes below it.
   constexpr std::uint64_t kSixSpaces = 0x202020202020;
   key = key << (8 * (6 - count)) | kSixSpaces >> (8 * count);
-  const MnemonicMatch match = lookup_packed_mnemonic(key);
-  statement_format = match.statement_format;
-  if (match.statement_format != FORMAT_INVALID) {
-    opcode = match.opcode;
+  if (const Instruction* found = lookup_packed_mnemonic(key)) {
+    statement_kind = StatementKind::Instruction;
+    instruction = *found;
     return;
   }
   directive = find_directive(key);
-  if (directive != nullptr) statement_format = FORMAT_DIRECTIVE;
+  statement_kind = directive != nullptr ? StatementKind::Directive : StatementKind::Invalid;
 }
 
 std::uint16_t StatementParser::dollar_location() const {
@@ -110,17 +109,17 @@ std::uint16_t StatementParser::dollar_location() const {
 void StatementParser::process_statement() {
   Listing& listing = as_.listing;
   std::optional<LabelValue> label_value;
-  if (statement_format >= 1 && statement_format <= 8) {
+  if (statement_kind == StatementKind::Instruction) {
     listing.start_statement(ListedAs::Code);
-    as_.encoder.encode_instruction();
-  } else if (statement_format == FORMAT_DIRECTIVE) {
+    as_.encoder.encode_instruction(instruction);
+  } else if (statement_kind == StatementKind::Directive) {
     listing.start_statement(directive->listed);
     label_value = directive->run(as_);
   } else {
     // Listed like an EQU whose value is the location when the line has a label.
     listing.start_statement(line_has_label ? ListedAs::Value : ListedAs::Text);
     label_value = finish_no_operation();
-    if (statement_format == FORMAT_INVALID) as_.diag.report_error(ERR_INVALID_OPCODE);
+    if (statement_kind == StatementKind::Invalid) as_.diag.report_error(ERR_INVALID_OPCODE);
   }
   if (listing.line_byte_count != 0) listing.list_line(listing.line_byte_count);
   if (as_.scan.current_char > ' ') as_.diag.report_error(ERR_TRAILING_OPERANDS);

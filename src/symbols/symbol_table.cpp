@@ -5,6 +5,7 @@
 #include <new>
 
 #include "driver/assembler.h"
+#include "isa/operand_syntax.h"
 
 namespace kora {
 
@@ -90,21 +91,6 @@ RefNode* SymbolTable::new_ref_node() {
   return nullptr;  // not reached
 }
 
-std::int32_t SymbolTable::register_number(const char* digits) const {
-  const int count = symbol_length - 1;
-  if (digits[0] < '0' || digits[0] > '9') return -1;
-  std::uint16_t value = 0;
-  int i = 0;
-  for (; i < count && digits[i] >= '0' && digits[i] <= '9'; ++i) {
-    value = static_cast<std::uint16_t>(value * 10 + (digits[i] - '0'));
-  }
-  for (; i < count; ++i) {
-    if (digits[i] != ' ') return -1;
-  }
-  // A digit string of 32768 or more has the top bit set and names no register.
-  return value >= 0x8000 ? -1 : value;
-}
-
 void SymbolTable::record_reference(bool defining) {
   RefNode* ref = new_ref_node();
   const SourceReader& reader = as_.reader;
@@ -179,22 +165,14 @@ ScannedName SymbolTable::scan_name_operand(int kind) {
   char name[8];
   std::memcpy(name, &word, sizeof name);
 
-  constexpr std::uint16_t REGISTER_ATTR = ATTR_ABSOLUTE | ATTR_DEFINED;
-  if (name[1] == ' ') {
-    switch (name[0]) {
-      case 'A': return {NAME_RESERVED, 0, REGISTER_ATTR};
-      case 'B': return {NAME_RESERVED, 1, REGISTER_ATTR};
-      case '$': return {NAME_RESERVED, as_.stmt.dollar_location(), as_.pass.section_attr};
-      default: break;
-    }
-  } else if (name[0] == 'R' || name[0] == 'P') {
-    const std::int32_t number = register_number(name + 1);
-    if (number >= 0) {
-      return {NAME_RESERVED, static_cast<std::uint16_t>(name[0] == 'R' ? number : number + 256),
-              REGISTER_ATTR};
-    }
-  } else if (std::memcmp(name, "ST    ", 6) == 0) {
-    return {NAME_RESERVED, 0, 0};
+  if (name[0] == '$' && name[1] == ' ') {
+    return {NAME_RESERVED, as_.stmt.dollar_location(), as_.pass.section_attr};
+  }
+  if (const NamedRegister named = named_register(name); named.kind != NamedRegister::None) {
+    // A register is an absolute, defined value; ST has no value that an expression may use.
+    const std::uint16_t attr =
+        named.kind == NamedRegister::Status ? 0 : ATTR_ABSOLUTE | ATTR_DEFINED;
+    return {NAME_RESERVED, named.value, attr};
   }
 
   lookup_symbol(name, key);

@@ -54,8 +54,6 @@ class SymbolTable {
   // left in last_symbol.
   SymbolNode* lookup_symbol(const char* name);
   RefNode* new_ref_node();
-  // The register number in the characters of a padded name behind its first letter, or -1.
-  std::int32_t register_number(const char* digits) const;
   // Scans a name at current_char: its kind, value and attributes.
   ScannedName scan_name_operand(int kind);
   void free_symbol_tree();

@@ -7,8 +7,8 @@
 
 #include "driver/assembler.h"
 #include "driver/memory_platform.h"
+#include "isa/mnemonics.h"
 #include "source/directives.h"
-#include "source/mnemonics.h"
 #include "support/assembly_run.h"
 
 namespace kora::testing {
