@@ -28,7 +28,7 @@ class Bench {
  public:
   explicit Bench(long labels = 0) {
     as.symbols.init_symbol_chars();
-    as.pass.pass_one = true;
+    as.pass.begin_pass_one();
     for (long k = 0; k < labels; ++k) {
       kora::SymbolNode* node = as.symbols.lookup_symbol(padded(label_name(k)).c_str());
       node->value = static_cast<std::uint16_t>(k);
@@ -109,7 +109,7 @@ void BM_EncodeInstruction(benchmark::State& state) {
     for (const Statement& statement : statements) {
       const kora::Instruction instruction = *kora::lookup_mnemonic(statement.mnemonic);
       bench.load_line(statement.operands);
-      bench.as.pass.location_counter = 0;
+      bench.as.location.move_to(0);
       bench.as.encoder.encode_instruction(instruction);
     }
   }
@@ -120,8 +120,7 @@ BENCHMARK(BM_EncodeInstruction);
 // Code bytes and words into object records, as pass 2 emits them.
 void BM_RecordWriter(benchmark::State& state) {
   Bench bench;
-  bench.as.pass.pass_one = false;
-  bench.as.pass.pass_two = true;
+  bench.as.pass.begin_pass_two();
   bench.as.object.open(std::make_unique<DiscardingStream>());
   constexpr int kBytes = 1000;
   for (auto _ : state) {

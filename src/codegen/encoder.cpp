@@ -107,15 +107,15 @@ void Encoder::expect_comma() {
 
 void Encoder::emit_displacement() {
   ExpressionEvaluator& expr = as_.expr;
-  const PassState& pass = as_.pass;
+  const LocationCounter& location = as_.location;
   expr.evaluate_operand();
-  if (pass.pass_two) {
+  if (as_.pass.two()) {
     const std::uint16_t target_attr = expr.expr_attr;
     // Counted from the address behind the displacement byte, modulo 65536.
-    expr.expr_value = static_cast<std::uint16_t>(expr.expr_value - (pass.location_counter + 1));
+    expr.expr_value = static_cast<std::uint16_t>(expr.expr_value - (location.value() + 1));
     const auto distance = static_cast<std::int16_t>(expr.expr_value);
     if (distance < -128 || distance > 127) as_.diag.report_error(ERR_DISPLACEMENT_TOO_BIG);
-    if ((target_attr & ATTR_ABSOLUTE) != (pass.section_attr & ATTR_ABSOLUTE) ||
+    if ((target_attr & ATTR_ABSOLUTE) != (location.section_attr() & ATTR_ABSOLUTE) ||
         (target_attr & ATTR_EXTERNAL) != 0) {
       as_.diag.report_error(ERR_INVALID_EXPRESSION);
     }

@@ -23,7 +23,7 @@ void SymbolDirectives::directive_def(std::uint16_t flag_bits) {
     // A name that cannot be scanned stops the list, and the line is not listed.
     if (name.kind == NAME_NONE) return;
     const bool external = (name.attr & ATTR_EXTERNAL) != 0;
-    if (as_.pass.pass_one) {
+    if (as_.pass.one()) {
       if (name.kind == NAME_SYMBOL && !external) symbols.last_symbol->flags |= flag_bits;
     } else if (name.kind == NAME_RESERVED) {
       as_.diag.report_error(ERR_RESERVED_SYMBOL);
@@ -42,7 +42,7 @@ void SymbolDirectives::directive_ref() {
     const ScannedName name = symbols.scan_name_operand(NAME_DEFINING);
     if (name.kind == NAME_NONE) return;
     const bool declared_def = (name.attr & ATTR_DEF) != 0;
-    if (as_.pass.pass_one) {
+    if (as_.pass.one()) {
       if (name.kind == NAME_SYMBOL && !declared_def) {
         symbols.last_symbol->flags |= ATTR_EXTERNAL | ATTR_DEFINED;
       }
@@ -72,7 +72,7 @@ void SymbolDirectives::directive_idt() {
 
 void SymbolDirectives::directive_option() {
   Scanner& scan = as_.scan;
-  ListOptions& list = as_.pass.list;
+  ListOptions& list = as_.list;
   while (scan.current_char > ' ') {
     switch (scan.current_char) {
       case 'B': list.list_opt_byte = true; break;
@@ -92,7 +92,7 @@ void SymbolDirectives::directive_option() {
 }
 
 void SymbolDirectives::directive_titl() {
-  if (!as_.pass.pass_two) return;
+  if (!as_.pass.two()) return;
   const int n = as_.data.scan_quoted_string();
   if (n > static_cast<int>(Listing::kTitleWidth)) as_.diag.report_error(ERR_VALUE_TRUNCATED);
   char title[Listing::kTitleWidth];
@@ -101,7 +101,7 @@ void SymbolDirectives::directive_titl() {
 }
 
 void SymbolDirectives::directive_list() {
-  if (as_.pass.pass_two) as_.listing.list_this_line = as_.options.opt_listing;
+  if (as_.pass.two()) as_.listing.list_this_line = as_.options.opt_listing;
   as_.scan.current_char = 0;
 }
 

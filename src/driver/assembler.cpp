@@ -125,20 +125,29 @@ void Assembler::assemble_file(const std::string& argument) {
   finish_file();
 }
 
+void Assembler::start_pass() {
+  location.start_pass();
+  emitter.start_pass();
+  const Options& o = options;
+  list = ListOptions{o.opt_byte, o.opt_data,        o.opt_reduced_xref, o.opt_text,
+                     o.opt_xref, o.opt_no_warnings, o.opt_line_numbers};
+  reader.start_pass();
+}
+
 void Assembler::run_pass_one() {
-  pass.pass_one = true;
-  pass.pass_two = false;
+  pass.begin_pass_one();
+  start_pass();
   stmt.assemble_pass();
   reader.leave_lines();
 }
 
 void Assembler::run_pass_two() {
-  pass.pass_one = false;
-  pass.pass_two = true;
+  pass.begin_pass_two();
   emitter.begin_pass_two();
   listing.list_this_line = options.opt_listing;
   reader.rewind_source();
   listing.page_line = 99;
+  start_pass();
   stmt.assemble_pass();
   reader.leave_lines();
 }
@@ -155,7 +164,7 @@ void Assembler::finish_file() {
     listing.list_count_line();
     listing.listing_file->write(summary);
     xref.undefined_symbols_print();
-    if (pass.list.list_opt_xref) xref.cross_reference_report();
+    if (list.list_opt_xref) xref.cross_reference_report();
     if (!listing.listing_file->flush()) diag.report_error(ERR_LIST_WRITE);
     listing.close();
   }

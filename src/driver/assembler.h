@@ -10,10 +10,12 @@
 
 #include "codegen/data_directives.h"
 #include "codegen/encoder.h"
+#include "codegen/location_counter.h"
 #include "codegen/location_directives.h"
 #include "codegen/symbol_directives.h"
 #include "driver/diagnostics.h"
 #include "driver/options.h"
+#include "driver/pass.h"
 #include "driver/platform.h"
 #include "output/cross_reference.h"
 #include "output/emitter.h"
@@ -31,28 +33,6 @@ namespace kora {
 // Thrown to end the run abnormally; the run catches it, says so and returns status 1.
 struct FatalError : std::runtime_error {
   FatalError() : std::runtime_error("abnormal termination") {}
-};
-
-// The per-pass copies of the listing options; OPTION changes only these.
-struct ListOptions {
-  bool list_opt_byte = false;
-  bool list_opt_data = false;
-  bool list_opt_reduced_xref = false;
-  bool list_opt_text = false;
-  bool list_opt_xref = false;
-  bool list_opt_no_warnings = false;
-  bool list_opt_line_numbers = false;
-};
-
-// The pass flags and the location counter with its history, reset at each pass.
-struct PassState {
-  bool pass_one = false;
-  bool pass_two = false;  // stays set after pass 2 until the next file
-  std::uint16_t location_counter = 0;
-  std::uint16_t section_attr = ATTR_DEFINED;
-  std::uint16_t relocatable_high_water = 0;
-  std::uint16_t absolute_high_water = 0;
-  ListOptions list;
 };
 
 // What one source file is known by.
@@ -80,7 +60,9 @@ class Assembler {
 
   Platform& platform;
   Options options;
-  PassState pass;
+  Pass pass;
+  ListOptions list;
+  LocationCounter location;
   FileState file;
 
   Diagnostics diag;
@@ -103,6 +85,9 @@ class Assembler {
   void reset_file_state();
   bool split_base_name(const std::string& argument);
   std::unique_ptr<OutputStream> open_output_file(const std::string& extension);
+  // What every pass starts from: the location counter, the listing options of the command
+  // line, the emitter and the reader.
+  void start_pass();
   void run_pass_one();
   void run_pass_two();
   void finish_file();

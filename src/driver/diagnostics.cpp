@@ -12,7 +12,7 @@ void Diagnostics::report_error(DiagnosticCode code) {
     print_error_line(code);
     as_.raise_fatal();
   }
-  if (!as_.pass.pass_two || line_error_count >= kMaxLineErrors) return;
+  if (!as_.pass.two() || line_error_count >= kMaxLineErrors) return;
   line_errors[static_cast<std::size_t>(line_error_count++)] = code;
   if (severity == Severity::Warning) {
     ++warning_count;
@@ -24,7 +24,7 @@ void Diagnostics::report_error(DiagnosticCode code) {
 void Diagnostics::print_error_line(DiagnosticCode code) {
   const Diagnostic& row = diagnostic(code);
   const bool warning = row.severity == Severity::Warning;
-  if (warning && as_.pass.list.list_opt_no_warnings) return;
+  if (warning && as_.list.list_opt_no_warnings) return;
   Listing& listing = as_.listing;
   listing.list_count_line();
   listing.list_text(" *********  ", false);

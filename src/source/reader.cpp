@@ -62,7 +62,7 @@ void SourceReader::read_source_line() {
   // Kept with the line: an END in a COPY file closes it before the line's messages print.
   line_from_copy_ = in_copy_file;
   line_number_ = in_copy_file ? ++copy_lines_read_ : ++source_lines_read_;
-  if (as_.pass.pass_two) {
+  if (as_.pass.two()) {
     if (in_copy_file) {
       ++copy_line_number;
     } else {

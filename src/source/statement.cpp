@@ -5,27 +5,13 @@
 
 namespace kora {
 
-void StatementParser::start_pass() {
-  PassState& pass = as_.pass;
-  const Options& o = as_.options;
-  pass.relocatable_high_water = 0;
-  pass.absolute_high_water = 0;
-  pass.location_counter = 0;
-  pass.section_attr = ATTR_DEFINED;
-  as_.emitter.start_pass();
-  pass.list = ListOptions{o.opt_byte, o.opt_data,        o.opt_reduced_xref, o.opt_text,
-                          o.opt_xref, o.opt_no_warnings, o.opt_line_numbers};
-  as_.reader.start_pass();
-}
-
 void StatementParser::assemble_pass() {
-  start_pass();
   Scanner& scan = as_.scan;
   SourceReader& reader = as_.reader;
   for (;;) {
     directive = nullptr;
     line_has_label = false;
-    line_start_location = as_.pass.location_counter;
+    as_.location.start_statement();
     as_.diag.line_error_count = 0;
     reader.read_source_line();
     if (reader.end_of_source) return;
@@ -69,9 +55,9 @@ void StatementParser::scan_label() {
     return;
   }
   line_has_label = true;
-  if (as_.pass.pass_one && (label.attr & ATTR_DEFINED) == 0) {
-    label_symbol->value = as_.pass.location_counter;
-    label_symbol->flags = label.attr | as_.pass.section_attr;
+  if (as_.pass.one() && (label.attr & ATTR_DEFINED) == 0) {
+    label_symbol->value = as_.location.value();
+    label_symbol->flags = label.attr | as_.location.section_attr();
   }
 }
 
@@ -99,11 +85,12 @@ void StatementParser::scan_operation() {
     return;
   }
   directive = find_directive(key);
-  statement_kind = directive != nullptr ? StatementKind::Directive : StatementKind::Invalid;
-}
-
-std::uint16_t StatementParser::dollar_location() const {
-  return directive != nullptr ? as_.pass.location_counter : line_start_location;
+  if (directive == nullptr) {
+    statement_kind = StatementKind::Invalid;
+    return;
+  }
+  statement_kind = StatementKind::Directive;
+  as_.location.let_dollar_follow_counter();
 }
 
 void StatementParser::process_statement() {
@@ -128,7 +115,7 @@ void StatementParser::process_statement() {
 }
 
 void StatementParser::apply_label_rule(const std::optional<LabelValue>& label_value) {
-  if (as_.pass.pass_one) {
+  if (as_.pass.one()) {
     if (label_value) {
       // Of two such definitions in pass 1 the later value stands.
       label_symbol->value = label_value->value;
@@ -137,7 +124,8 @@ void StatementParser::apply_label_rule(const std::optional<LabelValue>& label_va
     }
     return;
   }
-  const std::uint16_t expected = label_value ? label_value->value : line_start_location;
+  const std::uint16_t expected =
+      label_value ? label_value->value : as_.location.line_start_location();
   if ((label_symbol->flags & ATTR_FORWARD) == 0) {
     as_.diag.report_error(ERR_MULTIPLY_DEFINED);
   } else if (label_symbol->value != expected) {
@@ -149,7 +137,7 @@ void StatementParser::apply_label_rule(const std::optional<LabelValue>& label_va
 void StatementParser::print_line_diagnostics() {
   Diagnostics& diag = as_.diag;
   if (diag.line_error_count == 0) return;
-  bool printable = !as_.pass.list.list_opt_no_warnings;
+  bool printable = !as_.list.list_opt_no_warnings;
   for (int i = 0; i < diag.line_error_count && !printable; ++i) {
     printable = !Diagnostics::is_warning(diag.line_errors[static_cast<std::size_t>(i)]);
   }
@@ -172,7 +160,7 @@ std::optional<LabelValue> StatementParser::finish_no_operation() {
     return std::nullopt;
   }
   // The label rule gives the label the location, which the line shows as its value.
-  const LabelValue here{as_.pass.location_counter, as_.pass.section_attr};
+  const LabelValue here = as_.location.here();
   as_.listing.list_value(here.value);
   return here;
 }

@@ -27,21 +27,16 @@ class StatementParser {
   void process_statement();
   // The value a label on the line takes, when it is not the line's start.
   std::optional<LabelValue> finish_no_operation();
-  // The value of $: the location at the start of the line in the label field and in an
-  // instruction, the location reached so far in a directive.
-  std::uint16_t dollar_location() const;
 
   // The directive of the line; null for an instruction and a line without one.
   const Directive* directive = nullptr;
   bool line_has_label = false;
-  std::uint16_t line_start_location = 0;
   SymbolNode* label_symbol = nullptr;
   StatementKind statement_kind = StatementKind::NoOperation;
   // The statement's instruction, when it is one.
   Instruction instruction;
 
  private:
-  void start_pass();
   void scan_label();
   void scan_operation();
   void skip_spaces();

@@ -147,7 +147,7 @@ ExpressionEvaluator::Term ExpressionEvaluator::parse_symbol_term() {
     expr_attr_accum &= static_cast<std::uint16_t>(~ATTR_DEFINED);
     expr_attr_accum |= ATTR_FORWARD;
   }
-  if (as_.pass.pass_two && (attr & ATTR_FORWARD) != 0) expr_attr_accum |= ATTR_FORWARD;
+  if (as_.pass.two() && (attr & ATTR_FORWARD) != 0) expr_attr_accum |= ATTR_FORWARD;
   if ((attr & ATTR_EXTERNAL) != 0) {
     // One external symbol per expression.
     if ((expr_attr_accum & ATTR_EXTERNAL) != 0) as_.diag.report_error(ERR_INVALID_EXPRESSION);

@@ -166,7 +166,7 @@ ScannedName SymbolTable::scan_name_operand(int kind) {
   std::memcpy(name, &word, sizeof name);
 
   if (name[0] == '$' && name[1] == ' ') {
-    return {NAME_RESERVED, as_.stmt.dollar_location(), as_.pass.section_attr};
+    return {NAME_RESERVED, as_.location.dollar(), as_.location.section_attr()};
   }
   if (const NamedRegister named = named_register(name); named.kind != NamedRegister::None) {
     // A register is an absolute, defined value; ST has no value that an expression may use.
@@ -180,10 +180,10 @@ ScannedName SymbolTable::scan_name_operand(int kind) {
   if (symbol_found) {
     scanned.attr = last_symbol->flags;
     scanned.value = last_symbol->value;
-  } else if (as_.pass.pass_two) {
+  } else if (as_.pass.two()) {
     as_.diag.report_error(ERR_PASS_CONFLICT);
   }
-  if (as_.pass.pass_two && as_.pass.list.list_opt_xref) record_reference(defining);
+  if (as_.pass.two() && as_.list.list_opt_xref) record_reference(defining);
   return scanned;
 }
 

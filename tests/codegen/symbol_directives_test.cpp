@@ -317,8 +317,7 @@ class Harness : public AssemblerHarness {
  public:
   // Runs OPTION over the operand field in pass 2; the codes it recorded.
   std::vector<int> option(const std::string& operand) {
-    as.pass.pass_one = false;
-    as.pass.pass_two = true;
+    as.pass.begin_pass_two();
     as.diag.line_error_count = 0;
     as.stmt.directive = directive_named("OPTION");
     load_line(operand);
@@ -381,7 +380,7 @@ class OptionDirective : public ::testing::TestWithParam<OptionCase> {};
 TEST_P(OptionDirective, Letters) {
   const OptionCase& c = GetParam();
   Harness h;
-  ListOptions& o = h.as.pass.list;
+  ListOptions& o = h.as.list;
   const std::string before = c.before;
   o.list_opt_byte = before.find('B') != std::string::npos;
   o.list_opt_data = before.find('D') != std::string::npos;

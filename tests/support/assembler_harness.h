@@ -25,6 +25,22 @@ class AssemblerHarness {
     as.scan.next_char();
   }
 
+  // Pass 1 or pass 2, with a statement that started at line_start and has got to location
+  // in the relocatable (or absolute) section.
+  void start_statement(bool pass_two, std::uint16_t line_start, std::uint16_t location,
+                       bool absolute = false) {
+    if (pass_two) {
+      as.pass.begin_pass_two();
+    } else {
+      as.pass.begin_pass_one();
+    }
+    as.location.start_pass();
+    if (absolute) as.location.enter_absolute_section();
+    as.location.move_to(line_start);
+    as.location.start_statement();
+    as.location.move_to(location);
+  }
+
   // The directive of that name from the directive table, or null.
   static const Directive* directive_named(std::string name) {
     name.resize(6, ' ');

@@ -234,12 +234,9 @@ class Harness : public AssemblerHarness {
   // that started at >014E.
   Evaluation evaluate(const std::string& text, bool pass_two, const char* directive = "DATA",
                       std::uint16_t section_attr = ATTR_DEFINED) {
-    as.pass.pass_one = !pass_two;
-    as.pass.pass_two = pass_two;
-    as.pass.section_attr = section_attr;
-    as.pass.location_counter = 0x0150;
-    as.stmt.line_start_location = 0x014E;
-    as.stmt.directive = directive == nullptr ? nullptr : directive_named(directive);
+    start_statement(pass_two, 0x014E, 0x0150, (section_attr & ATTR_ABSOLUTE) != 0);
+    // In a directive $ follows the location counter.
+    if (directive != nullptr) as.location.let_dollar_follow_counter();
     as.diag.line_error_count = 0;
     as.expr.ref_index = kUntouched;
     load_line(text);

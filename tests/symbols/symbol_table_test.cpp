@@ -87,12 +87,7 @@ class Harness : public AssemblerHarness {
   // Scans a name in the label field or a machine instruction (no directive) of the
   // relocatable section, at the line start >014E.
   Scan scan(const std::string& text, bool pass_two, int kind = NAME_NONE) {
-    as.pass.pass_one = !pass_two;
-    as.pass.pass_two = pass_two;
-    as.pass.section_attr = ATTR_DEFINED;
-    as.pass.location_counter = 0x0150;
-    as.stmt.line_start_location = 0x014E;
-    as.stmt.directive = nullptr;
+    start_statement(pass_two, 0x014E, 0x0150);
     as.diag.line_error_count = 0;
     load_line(text);
     Scan s;
@@ -479,7 +474,7 @@ Refs refs_of(const Harness& h, const std::string& name) {
 
 TEST(References, OnlyInPassTwoWhileCrossReferenceIsOn) {
   Harness h;
-  h.as.pass.list.list_opt_xref = true;
+  h.as.list.list_opt_xref = true;
   h.as.reader.source_line_number = 12;
   h.scan("LOOP", false, NAME_DEFINING);
   EXPECT_EQ(refs_of(h, "LOOP"), Refs{});
@@ -492,7 +487,7 @@ TEST(References, OnlyInPassTwoWhileCrossReferenceIsOn) {
   h.scan("LOOP", true, NAME_DEFINING);
   // Predefined names get no references; nothing is recorded while the map is off.
   h.scan("R5", true);
-  h.as.pass.list.list_opt_xref = false;
+  h.as.list.list_opt_xref = false;
   h.scan("LOOP", true);
   EXPECT_EQ(refs_of(h, "LOOP"),
             (Refs{{12, REF_DEFINITION}, {12, 0}, {7, 2}, {7, REF_DEFINITION + 2}}));
