@@ -48,7 +48,7 @@ class Bench {
     as.scan.source_line = std::string_view(line_.data(), text.size());
     as.scan.scan_ptr = 0;
     as.scan.next_char();
-    as.diag.line_error_count = 0;
+    as.diag.start_line();
   }
 
   kora::MemoryFileSystem files;

@@ -8,7 +8,9 @@ namespace kora {
 
 Assembler::Assembler(Platform& platform_)
     : platform(platform_),
-      diag(*this),
+      errors(platform_.out, platform_.err),
+      diag(pass),
+      printer(listing, list, reader, options, errors),
       reader(*this),
       stmt(*this),
       symbols(*this),
@@ -22,28 +24,17 @@ Assembler::Assembler(Platform& platform_)
       listing(*this),
       xref(*this) {}
 
-void Assembler::write_err(std::string_view text) {
-  platform.out.flush();
-  platform.err.write(text);
-  platform.err.flush();
-}
-
-void Assembler::raise_fatal() { throw FatalError(); }
-
-void Assembler::fatal_file_error(std::string_view what, const std::string& path) {
-  write_err("KORA: Fatal error, " + std::string(what) + ": " + path + "\n");
-  raise_fatal();
-}
-
-void Assembler::flush_for_abort() {
+int Assembler::end_abnormally() {
   object.flush_for_abort();
   if (listing.listing_file) listing.listing_file->flush();
   platform.out.flush();
+  errors.write("KORA: Abnormal termination\n");
+  return 1;
 }
 
 int Assembler::run(const std::vector<std::string>& args) {
-  write_err(std::string("VORTAN8 Assembler, Version ") + kVersion +
-            "\nCopyright (c) 2026 the KORA authors. MIT License.\n\n");
+  errors.write(std::string("VORTAN8 Assembler, Version ") + kVersion +
+               "\nCopyright (c) 2026 the KORA authors. MIT License.\n\n");
   const CommandLine command_line = parse_command_line(args, platform.err);
   if (command_line.instead == RunInstead::Help) {
     print_long_help(platform.out);
@@ -63,12 +54,15 @@ int Assembler::run(const std::vector<std::string>& args) {
   try {
     for (const std::string& source : command_line.sources) {
       assemble_file(source);
-      any_errors = any_errors || diag.error_count > 0;
+      any_errors = any_errors || diag.error_count() > 0;
     }
+  } catch (const FatalDiagnostic& fatal) {
+    // The message goes to standard output, not into the listing.
+    options.opt_listing = false;
+    printer.print_error_line(fatal.code);
+    return end_abnormally();
   } catch (const FatalError&) {
-    flush_for_abort();
-    write_err("KORA: Abnormal termination\n");
-    return 1;
+    return end_abnormally();
   }
   // Assembly errors fail the run, so that a build does not go on with fallback encodings.
   return any_errors ? 1 : 0;
@@ -96,7 +90,7 @@ bool Assembler::split_base_name(const std::string& argument) {
 std::unique_ptr<OutputStream> Assembler::open_output_file(const std::string& extension) {
   const std::string path = file.base_name + extension;
   auto stream = platform.files.open_write(path);
-  if (!stream) fatal_file_error("can't open", path);
+  if (!stream) errors.fatal_file_error("can't open", path);
   return stream;
 }
 
@@ -106,20 +100,20 @@ void Assembler::assemble_file(const std::string& argument) {
   const bool no_extension = split_base_name(argument);
   const std::string source_path = no_extension ? file.base_name + ".asm" : argument;
   auto source = platform.files.open_read(source_path);
-  if (!source) fatal_file_error("can't open", source_path);
+  if (!source) errors.fatal_file_error("can't open", source_path);
   // Opening an output file that is the source would destroy the source.
   for (const auto& [wanted, extension] :
        {std::pair{options.opt_object, ".mpo"}, std::pair{options.opt_listing, ".lst"},
         std::pair{options.opt_deps, ".d"}}) {
     const std::string path = file.base_name + extension;
     if (wanted && platform.files.same_file(path, source_path)) {
-      fatal_file_error("output file is the source", path);
+      errors.fatal_file_error("output file is the source", path);
     }
   }
   reader.open_source(std::move(source), source_path);
   if (options.opt_object) object.open(open_output_file(".mpo"));
   if (options.opt_listing) listing.open(open_output_file(".lst"));
-  write_err(source_path + "\n");
+  errors.write(source_path + "\n");
   run_pass_one();
   run_pass_two();
   finish_file();
@@ -156,8 +150,9 @@ void Assembler::finish_file() {
   object.obj_write_trailer();
   char summary[96];
   std::snprintf(summary, sizeof summary, "Assembly complete %u Errors %u Warnings\n",
-                static_cast<unsigned>(diag.error_count), static_cast<unsigned>(diag.warning_count));
-  write_err(summary);
+                static_cast<unsigned>(diag.error_count()),
+                static_cast<unsigned>(diag.warning_count()));
+  errors.write(summary);
   if (options.opt_listing) {
     listing.list_count_line();
     listing.listing_file->put('\n');
@@ -181,12 +176,12 @@ void Assembler::write_dependency_file() {
   const std::string path = file.base_name + ".d";
   for (const std::string& copy_file : reader.copy_files_read()) {
     if (platform.files.same_file(path, copy_file)) {
-      fatal_file_error("output file is a COPY file", path);
+      errors.fatal_file_error("output file is a COPY file", path);
     }
   }
   const auto stream = open_output_file(".d");
   stream->write(dependency_text(targets, reader.source_path(), reader.copy_files_read()));
-  if (!stream->flush()) fatal_file_error("can't write", path);
+  if (!stream->flush()) errors.fatal_file_error("can't write", path);
 }
 
 int run_assembler(Platform& platform, const std::vector<std::string>& args) {

@@ -13,7 +13,10 @@
 #include "codegen/location_counter.h"
 #include "codegen/location_directives.h"
 #include "codegen/symbol_directives.h"
+#include "driver/diagnostic_printer.h"
 #include "driver/diagnostics.h"
+#include "driver/error_output.h"
+#include "driver/fatal_error.h"
 #include "driver/options.h"
 #include "driver/pass.h"
 #include "driver/platform.h"
@@ -29,11 +32,6 @@
 #include "symbols/symbol_table.h"
 
 namespace kora {
-
-// Thrown to end the run abnormally; the run catches it, says so and returns status 1.
-struct FatalError : std::runtime_error {
-  FatalError() : std::runtime_error("abnormal termination") {}
-};
 
 // What one source file is known by.
 struct FileState {
@@ -52,20 +50,16 @@ class Assembler {
   // Options, banner, every source file in turn; the exit status.
   int run(const std::vector<std::string>& args);
 
-  [[noreturn]] void raise_fatal();
-  // "KORA: Fatal error, <what>: <path>", then the abnormal end.
-  [[noreturn]] void fatal_file_error(std::string_view what, const std::string& path);
-  // Writes to standard error, after what standard output holds, so the two stay in order.
-  void write_err(std::string_view text);
-
   Platform& platform;
   Options options;
   Pass pass;
   ListOptions list;
   LocationCounter location;
   FileState file;
+  ErrorOutput errors;
 
   Diagnostics diag;
+  DiagnosticPrinter printer;
   Scanner scan;
   SourceReader reader;
   StatementParser stmt;
@@ -93,7 +87,8 @@ class Assembler {
   void finish_file();
   // BASE.d for make, with --deps.
   void write_dependency_file();
-  void flush_for_abort();
+  // What was written so far is handed out, and the run says that it ends abnormally.
+  int end_abnormally();
 };
 
 // Runs one whole assembly on the given platform; the exit status.

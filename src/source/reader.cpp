@@ -15,7 +15,7 @@ void SourceReader::open_source(std::unique_ptr<InputStream> input, const std::st
 }
 
 void SourceReader::rewind_source() {
-  if (!source_file_->rewind()) as_.fatal_file_error("can't read", source_path_);
+  if (!source_file_->rewind()) as_.errors.fatal_file_error("can't read", source_path_);
 }
 
 void SourceReader::close_source() {
@@ -37,7 +37,7 @@ void SourceReader::start_pass() {
 bool SourceReader::read_line(LineReader& reader, const std::string& name) {
   const ReadResult result = reader.read_line(as_.scan.source_line);
   // A file that cannot be read is not a file that has ended.
-  if (result == ReadResult::Error) as_.fatal_file_error("can't read", name);
+  if (result == ReadResult::Error) as_.errors.fatal_file_error("can't read", name);
   return result == ReadResult::Line;
 }
 
@@ -130,7 +130,7 @@ void SourceReader::directive_copy() {
   auto input =
       open_copy_file(name, std::string(scan.source_line.substr(start, name.size())), opened);
   if (!input) {
-    as_.write_err("File: " + name + "\n");
+    as_.errors.write("File: " + name + "\n");
     as_.diag.report_error(ERR_COPY_OPEN);
   }
   copy_file_ = std::make_unique<LineReader>(std::move(input));

@@ -1,5 +1,7 @@
 #include "source/statement.h"
 
+#include <algorithm>
+
 #include "driver/assembler.h"
 #include "source/directives.h"
 
@@ -12,7 +14,7 @@ void StatementParser::assemble_pass() {
     directive = nullptr;
     line_has_label = false;
     as_.location.start_statement();
-    as_.diag.line_error_count = 0;
+    as_.diag.start_line();
     reader.read_source_line();
     if (reader.end_of_source) return;
     if (scan.current_char == '*') {
@@ -43,7 +45,7 @@ void StatementParser::scan_label() {
   label_symbol = as_.symbols.last_symbol;
   if (scan.current_char > ' ') {
     // Characters that cannot belong to a name: reported only as the line's first code.
-    if (as_.diag.line_error_count == 0) as_.diag.report_error(ERR_INVALID_SYMBOL);
+    if (as_.diag.line_errors().empty()) as_.diag.report_error(ERR_INVALID_SYMBOL);
     while (scan.current_char > ' ') scan.next_char();
   }
   if (label.kind == NAME_RESERVED) {
@@ -111,7 +113,7 @@ void StatementParser::process_statement() {
   if (listing.line_byte_count != 0) listing.list_line(listing.line_byte_count);
   if (as_.scan.current_char > ' ') as_.diag.report_error(ERR_TRAILING_OPERANDS);
   if (line_has_label) apply_label_rule(label_value);
-  print_line_diagnostics();
+  if (!as_.diag.line_errors().empty()) print_line_diagnostics();
 }
 
 void StatementParser::apply_label_rule(const std::optional<LabelValue>& label_value) {
@@ -135,12 +137,11 @@ void StatementParser::apply_label_rule(const std::optional<LabelValue>& label_va
 }
 
 void StatementParser::print_line_diagnostics() {
-  Diagnostics& diag = as_.diag;
-  if (diag.line_error_count == 0) return;
-  bool printable = !as_.list.list_opt_no_warnings;
-  for (int i = 0; i < diag.line_error_count && !printable; ++i) {
-    printable = !Diagnostics::is_warning(diag.line_errors[static_cast<std::size_t>(i)]);
-  }
+  const std::span<const DiagnosticCode> codes = as_.diag.line_errors();
+  const bool printable = !as_.list.list_opt_no_warnings ||
+                         std::any_of(codes.begin(), codes.end(), [](DiagnosticCode code) {
+                           return !Diagnostics::is_warning(code);
+                         });
   if (printable) {
     Listing& listing = as_.listing;
     if (!as_.options.opt_listing || !listing.list_this_line) listing.list_line(-1);
@@ -148,9 +149,7 @@ void StatementParser::print_line_diagnostics() {
       listing.list_line(0);
     }
   }
-  for (int i = 0; i < diag.line_error_count; ++i) {
-    diag.print_error_line(diag.line_errors[static_cast<std::size_t>(i)]);
-  }
+  for (const DiagnosticCode code : codes) as_.printer.print_error_line(code);
 }
 
 std::optional<LabelValue> StatementParser::finish_no_operation() {

@@ -41,7 +41,9 @@ class StatementParser {
   void scan_operation();
   void skip_spaces();
   void apply_label_rule(const std::optional<LabelValue>& label_value);
-  void print_line_diagnostics();
+  // For a line with diagnostics; kept out of line, so that the lines without any save no
+  // registers for it.
+  [[gnu::noinline]] void print_line_diagnostics();
 
   Assembler& as_;
 };

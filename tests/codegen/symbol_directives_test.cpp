@@ -318,7 +318,7 @@ class Harness : public AssemblerHarness {
   // Runs OPTION over the operand field in pass 2; the codes it recorded.
   std::vector<int> option(const std::string& operand) {
     as.pass.begin_pass_two();
-    as.diag.line_error_count = 0;
+    as.diag.start_line();
     as.stmt.directive = directive_named("OPTION");
     load_line(operand);
     as.symbol_directives.directive_option();

@@ -50,9 +50,7 @@ class AssemblerHarness {
   // The codes recorded for the current line, in the order reported.
   std::vector<int> recorded_codes() const {
     std::vector<int> codes;
-    for (int i = 0; i < as.diag.line_error_count; ++i) {
-      codes.push_back(as.diag.line_errors[static_cast<std::size_t>(i)]);
-    }
+    for (const DiagnosticCode code : as.diag.line_errors()) codes.push_back(code);
     return codes;
   }
 

@@ -237,7 +237,7 @@ class Harness : public AssemblerHarness {
     start_statement(pass_two, 0x014E, 0x0150, (section_attr & ATTR_ABSOLUTE) != 0);
     // In a directive $ follows the location counter.
     if (directive != nullptr) as.location.let_dollar_follow_counter();
-    as.diag.line_error_count = 0;
+    as.diag.start_line();
     as.expr.ref_index = kUntouched;
     load_line(text);
     as.expr.evaluate_operand();

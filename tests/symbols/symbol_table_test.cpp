@@ -88,7 +88,7 @@ class Harness : public AssemblerHarness {
   // relocatable section, at the line start >014E.
   Scan scan(const std::string& text, bool pass_two, int kind = NAME_NONE) {
     start_statement(pass_two, 0x014E, 0x0150);
-    as.diag.line_error_count = 0;
+    as.diag.start_line();
     load_line(text);
     Scan s;
     const ScannedName scanned = as.symbols.scan_name_operand(kind);
