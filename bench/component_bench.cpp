@@ -28,7 +28,7 @@ class Bench {
  public:
   explicit Bench(long labels = 0) {
     as.symbols.init_symbol_chars();
-    as.pass.begin_pass_one();
+    as.pass.begin_pass_one({});
     for (long k = 0; k < labels; ++k) {
       kora::SymbolNode* node = as.symbols.lookup_symbol(padded(label_name(k)).c_str());
       node->value = static_cast<std::uint16_t>(k);
@@ -120,7 +120,7 @@ BENCHMARK(BM_EncodeInstruction);
 // Code bytes and words into object records, as pass 2 emits them.
 void BM_RecordWriter(benchmark::State& state) {
   Bench bench;
-  bench.as.pass.begin_pass_two();
+  bench.as.pass.begin_pass_two({});
   bench.as.object.open(std::make_unique<DiscardingStream>());
   constexpr int kBytes = 1000;
   for (auto _ : state) {

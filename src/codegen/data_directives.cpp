@@ -75,7 +75,7 @@ void DataDirectives::drop_unprinted_bytes(bool truncate) {
 void DataDirectives::directive_text() {
   Listing& listing = as_.listing;
   Scanner& scan = as_.scan;
-  const bool truncate = as_.list.list_opt_text;
+  const bool truncate = as_.pass.list().list_opt_text;
   const bool saved = listing.list_this_line;
   const bool negative = scan_string_sign();
   const int n = scan_quoted_string();
@@ -99,7 +99,7 @@ void DataDirectives::directive_text() {
 LabelValue DataDirectives::directive_rtext() {
   Listing& listing = as_.listing;
   const std::string_view line = as_.scan.source_line;
-  const bool truncate = as_.list.list_opt_text;
+  const bool truncate = as_.pass.list().list_opt_text;
   const bool saved = listing.list_this_line;
   const bool negative = scan_string_sign();
   const int n = scan_quoted_string();
@@ -133,7 +133,7 @@ LabelValue DataDirectives::directive_rtext() {
 void DataDirectives::directive_byte(bool exchange) {
   Listing& listing = as_.listing;
   ExpressionEvaluator& expr = as_.expr;
-  const bool truncate = as_.list.list_opt_byte;
+  const bool truncate = as_.pass.list().list_opt_byte;
   const bool saved = listing.list_this_line;
   do {
     expr.evaluate_operand();
@@ -156,7 +156,7 @@ void DataDirectives::directive_byte(bool exchange) {
 void DataDirectives::directive_data(bool exchange) {
   Listing& listing = as_.listing;
   ExpressionEvaluator& expr = as_.expr;
-  const bool truncate = as_.list.list_opt_data;
+  const bool truncate = as_.pass.list().list_opt_data;
   const bool saved = listing.list_this_line;
   do {
     expr.evaluate_operand();

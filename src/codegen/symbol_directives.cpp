@@ -72,7 +72,7 @@ void SymbolDirectives::directive_idt() {
 
 void SymbolDirectives::directive_option() {
   Scanner& scan = as_.scan;
-  ListOptions& list = as_.list;
+  ListOptions list = as_.pass.list();
   while (scan.current_char > ' ') {
     switch (scan.current_char) {
       case 'B': list.list_opt_byte = true; break;
@@ -88,6 +88,7 @@ void SymbolDirectives::directive_option() {
     while (scan.current_char != ',' && scan.current_char != 0) scan.next_char();
     if (scan.current_char == ',') scan.next_char();
   }
+  as_.pass.set_list(list);
   as_.listing.list_now();
 }
 

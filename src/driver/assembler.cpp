@@ -10,7 +10,7 @@ Assembler::Assembler(Platform& platform_)
     : platform(platform_),
       errors(platform_.out, platform_.err),
       diag(pass),
-      printer(listing, list, reader, options, errors),
+      printer(listing, pass, reader, options, errors),
       reader(*this),
       stmt(*this),
       symbols(*this),
@@ -119,24 +119,27 @@ void Assembler::assemble_file(const std::string& argument) {
   finish_file();
 }
 
+ListOptions Assembler::list_options() const {
+  const Options& o = options;
+  return {o.opt_byte, o.opt_data,        o.opt_reduced_xref, o.opt_text,
+          o.opt_xref, o.opt_no_warnings, o.opt_line_numbers};
+}
+
 void Assembler::start_pass() {
   location.start_pass();
   emitter.start_pass();
-  const Options& o = options;
-  list = ListOptions{o.opt_byte, o.opt_data,        o.opt_reduced_xref, o.opt_text,
-                     o.opt_xref, o.opt_no_warnings, o.opt_line_numbers};
   reader.start_pass();
 }
 
 void Assembler::run_pass_one() {
-  pass.begin_pass_one();
+  pass.begin_pass_one(list_options());
   start_pass();
   stmt.assemble_pass();
   reader.leave_lines();
 }
 
 void Assembler::run_pass_two() {
-  pass.begin_pass_two();
+  pass.begin_pass_two(list_options());
   emitter.begin_pass_two();
   listing.list_this_line = options.opt_listing;
   reader.rewind_source();
@@ -159,7 +162,7 @@ void Assembler::finish_file() {
     listing.list_count_line();
     listing.listing_file->write(summary);
     xref.undefined_symbols_print();
-    if (list.list_opt_xref) xref.cross_reference_report();
+    if (pass.list().list_opt_xref) xref.cross_reference_report();
     if (!listing.listing_file->flush()) diag.report_error(ERR_LIST_WRITE);
     listing.close();
   }

@@ -53,7 +53,6 @@ class Assembler {
   Platform& platform;
   Options options;
   Pass pass;
-  ListOptions list;
   LocationCounter location;
   FileState file;
   ErrorOutput errors;
@@ -79,8 +78,9 @@ class Assembler {
   void reset_file_state();
   bool split_base_name(const std::string& argument);
   std::unique_ptr<OutputStream> open_output_file(const std::string& extension);
-  // What every pass starts from: the location counter, the listing options of the command
-  // line, the emitter and the reader.
+  // The listing options every pass begins with.
+  ListOptions list_options() const;
+  // What every pass starts from: the location counter, the emitter and the reader.
   void start_pass();
   void run_pass_one();
   void run_pass_two();

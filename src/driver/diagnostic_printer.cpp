@@ -12,7 +12,7 @@ namespace kora {
 void DiagnosticPrinter::print_error_line(DiagnosticCode code) {
   const Diagnostic& row = diagnostic(code);
   const bool warning = row.severity == Severity::Warning;
-  if (warning && list_.list_opt_no_warnings) return;
+  if (warning && pass_.list().list_opt_no_warnings) return;
   listing_.list_count_line();
   listing_.list_text(" *********  ", false);
   if (warning) listing_.list_text("WARNING - ", false);

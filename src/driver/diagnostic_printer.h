@@ -8,15 +8,15 @@ namespace kora {
 
 class ErrorOutput;
 class Listing;
+class Pass;
 class SourceReader;
-struct ListOptions;
 struct Options;
 
 class DiagnosticPrinter {
  public:
-  DiagnosticPrinter(Listing& listing, const ListOptions& list, const SourceReader& reader,
+  DiagnosticPrinter(Listing& listing, const Pass& pass, const SourceReader& reader,
                     const Options& options, ErrorOutput& errors)
-      : listing_(listing), list_(list), reader_(reader), options_(options), errors_(errors) {}
+      : listing_(listing), pass_(pass), reader_(reader), options_(options), errors_(errors) {}
 
   // A warning is not printed while OPTION W is in force. The GNU line goes without ":LINE"
   // when no line is current (between the passes, at the end of a file).
@@ -24,7 +24,7 @@ class DiagnosticPrinter {
 
  private:
   Listing& listing_;
-  const ListOptions& list_;
+  const Pass& pass_;
   const SourceReader& reader_;
   const Options& options_;
   ErrorOutput& errors_;

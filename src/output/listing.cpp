@@ -44,7 +44,7 @@ void Listing::list_line(int n) {
   if (forced) source_pending = true;
   if (list_this_line || forced) {
     const bool with_address = listed_as_ == ListedAs::Code || listed_as_ == ListedAs::Address;
-    const bool numbers = as_.list.list_opt_line_numbers;
+    const bool numbers = as_.pass.list().list_opt_line_numbers;
     const SourceReader& reader = as_.reader;
     char buffer[32];
     char* p = buffer;

@@ -138,7 +138,7 @@ void StatementParser::apply_label_rule(const std::optional<LabelValue>& label_va
 
 void StatementParser::print_line_diagnostics() {
   const std::span<const DiagnosticCode> codes = as_.diag.line_errors();
-  const bool printable = !as_.list.list_opt_no_warnings ||
+  const bool printable = !as_.pass.list().list_opt_no_warnings ||
                          std::any_of(codes.begin(), codes.end(), [](DiagnosticCode code) {
                            return !Diagnostics::is_warning(code);
                          });

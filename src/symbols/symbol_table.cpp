@@ -183,7 +183,7 @@ ScannedName SymbolTable::scan_name_operand(int kind) {
   } else if (as_.pass.two()) {
     as_.diag.report_error(ERR_PASS_CONFLICT);
   }
-  if (as_.pass.two() && as_.list.list_opt_xref) record_reference(defining);
+  if (as_.pass.two() && as_.pass.list().list_opt_xref) record_reference(defining);
   return scanned;
 }
 

@@ -25,14 +25,15 @@ class AssemblerHarness {
     as.scan.next_char();
   }
 
-  // Pass 1 or pass 2, with a statement that started at line_start and has got to location
-  // in the relocatable (or absolute) section.
+  // Pass 1 or pass 2, with the listing options as they stand, and a statement that started
+  // at line_start and has got to location in the relocatable (or absolute) section.
   void start_statement(bool pass_two, std::uint16_t line_start, std::uint16_t location,
                        bool absolute = false) {
+    const ListOptions list = as.pass.list();
     if (pass_two) {
-      as.pass.begin_pass_two();
+      as.pass.begin_pass_two(list);
     } else {
-      as.pass.begin_pass_one();
+      as.pass.begin_pass_one(list);
     }
     as.location.start_pass();
     if (absolute) as.location.enter_absolute_section();

@@ -474,7 +474,9 @@ Refs refs_of(const Harness& h, const std::string& name) {
 
 TEST(References, OnlyInPassTwoWhileCrossReferenceIsOn) {
   Harness h;
-  h.as.list.list_opt_xref = true;
+  ListOptions map_on;
+  map_on.list_opt_xref = true;
+  h.as.pass.set_list(map_on);
   h.as.reader.source_line_number = 12;
   h.scan("LOOP", false, NAME_DEFINING);
   EXPECT_EQ(refs_of(h, "LOOP"), Refs{});
@@ -487,7 +489,7 @@ TEST(References, OnlyInPassTwoWhileCrossReferenceIsOn) {
   h.scan("LOOP", true, NAME_DEFINING);
   // Predefined names get no references; nothing is recorded while the map is off.
   h.scan("R5", true);
-  h.as.list.list_opt_xref = false;
+  h.as.pass.set_list({});
   h.scan("LOOP", true);
   EXPECT_EQ(refs_of(h, "LOOP"),
             (Refs{{12, REF_DEFINITION}, {12, 0}, {7, 2}, {7, REF_DEFINITION + 2}}));
