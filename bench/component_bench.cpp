@@ -27,10 +27,9 @@ class DiscardingStream : public kora::OutputStream {
 class Bench {
  public:
   explicit Bench(long labels = 0) {
-    as.symbols.init_symbol_chars();
     as.pass.begin_pass_one({});
     for (long k = 0; k < labels; ++k) {
-      kora::SymbolNode* node = as.symbols.lookup_symbol(padded(label_name(k)).c_str());
+      kora::SymbolNode* node = as.symbols.lookup_symbol(padded(label_name(k)).c_str()).node;
       node->value = static_cast<std::uint16_t>(k);
       node->flags = kora::ATTR_DEFINED;
     }

@@ -17,14 +17,13 @@ LabelValue SymbolDirectives::directive_equ() {
 }
 
 void SymbolDirectives::directive_def(std::uint16_t flag_bits) {
-  SymbolTable& symbols = as_.symbols;
   do {
-    const ScannedName name = symbols.scan_name_operand(NAME_NONE);
+    const ScannedName name = as_.names.scan_name_operand(NAME_NONE);
     // A name that cannot be scanned stops the list, and the line is not listed.
     if (name.kind == NAME_NONE) return;
     const bool external = (name.attr & ATTR_EXTERNAL) != 0;
     if (as_.pass.one()) {
-      if (name.kind == NAME_SYMBOL && !external) symbols.last_symbol->flags |= flag_bits;
+      if (name.kind == NAME_SYMBOL && !external) as_.names.last_symbol()->flags |= flag_bits;
     } else if (name.kind == NAME_RESERVED) {
       as_.diag.report_error(ERR_RESERVED_SYMBOL);
     } else if (external) {
@@ -37,14 +36,13 @@ void SymbolDirectives::directive_def(std::uint16_t flag_bits) {
 }
 
 void SymbolDirectives::directive_ref() {
-  SymbolTable& symbols = as_.symbols;
   do {
-    const ScannedName name = symbols.scan_name_operand(NAME_DEFINING);
+    const ScannedName name = as_.names.scan_name_operand(NAME_DEFINING);
     if (name.kind == NAME_NONE) return;
     const bool declared_def = (name.attr & ATTR_DEF) != 0;
     if (as_.pass.one()) {
       if (name.kind == NAME_SYMBOL && !declared_def) {
-        symbols.last_symbol->flags |= ATTR_EXTERNAL | ATTR_DEFINED;
+        as_.names.last_symbol()->flags |= ATTR_EXTERNAL | ATTR_DEFINED;
       }
     } else if (name.kind == NAME_RESERVED) {
       as_.diag.report_error(ERR_RESERVED_SYMBOL);

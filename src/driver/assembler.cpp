@@ -13,7 +13,8 @@ Assembler::Assembler(Platform& platform_)
       printer(listing, pass, reader, options, errors),
       reader(*this),
       stmt(*this),
-      symbols(*this),
+      symbols(diag),
+      names(scan, symbols, diag, pass, location, reader.line_numbers()),
       expr(*this),
       encoder(*this),
       locations(*this),
@@ -49,7 +50,6 @@ int Assembler::run(const std::vector<std::string>& args) {
     return 1;
   }
   options = command_line.options;
-  symbols.init_symbol_chars();
   bool any_errors = false;
   try {
     for (const std::string& source : command_line.sources) {

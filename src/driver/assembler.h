@@ -29,6 +29,7 @@
 #include "source/statement.h"
 #include "symbols/attributes.h"
 #include "symbols/expression.h"
+#include "symbols/name_scanner.h"
 #include "symbols/symbol_table.h"
 
 namespace kora {
@@ -63,6 +64,7 @@ class Assembler {
   SourceReader reader;
   StatementParser stmt;
   SymbolTable symbols;
+  NameScanner names;
   ExpressionEvaluator expr;
   Encoder encoder;
   LocationDirectives locations;

@@ -45,14 +45,12 @@ void Listing::list_line(int n) {
   if (list_this_line || forced) {
     const bool with_address = listed_as_ == ListedAs::Code || listed_as_ == ListedAs::Address;
     const bool numbers = as_.pass.list().list_opt_line_numbers;
-    const SourceReader& reader = as_.reader;
+    const LineNumbers& lines = as_.reader.line_numbers();
     char buffer[32];
     char* p = buffer;
     if (numbers) {
       if (source_pending) {
-        p = reader.in_copy_file
-                ? put_line_reference(p, reader.copy_file_number, reader.copy_line_number)
-                : put_line_reference(p, 0, reader.source_line_number);
+        p = put_line_reference(p, lines.copy_file(), lines.line());
       } else {
         p = put_spaces(p, 5);
       }

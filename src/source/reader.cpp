@@ -26,8 +26,7 @@ void SourceReader::close_source() {
 }
 
 void SourceReader::start_pass() {
-  source_line_number = 0;
-  copy_file_number = 0;
+  line_numbers_.start_pass();
   end_of_source = false;
   source_lines_read_ = 0;
   line_from_copy_ = false;
@@ -46,7 +45,7 @@ void SourceReader::read_source_line() {
   scan.scan_ptr = 0;
   closed_copy_file_.reset();
   bool got_line = false;
-  if (in_copy_file) {
+  if (line_numbers_.in_copy_file()) {
     got_line = read_line(*copy_file_, copy_name_);
     // An exhausted COPY file hands over to the line after the COPY statement at once.
     if (!got_line) close_copy_file();
@@ -60,20 +59,14 @@ void SourceReader::read_source_line() {
     return;
   }
   // Kept with the line: an END in a COPY file closes it before the line's messages print.
-  line_from_copy_ = in_copy_file;
-  line_number_ = in_copy_file ? ++copy_lines_read_ : ++source_lines_read_;
-  if (as_.pass.two()) {
-    if (in_copy_file) {
-      ++copy_line_number;
-    } else {
-      ++source_line_number;
-    }
-  }
+  line_from_copy_ = line_numbers_.in_copy_file();
+  line_number_ = line_from_copy_ ? ++copy_lines_read_ : ++source_lines_read_;
+  if (as_.pass.two()) line_numbers_.count_line();
   scan.next_char();
 }
 
 void SourceReader::close_copy_file() {
-  in_copy_file = false;
+  line_numbers_.leave_copy_file();
   // The current line may lie in the file's buffer: the reader goes with the next line.
   closed_copy_file_ = std::move(copy_file_);
 }
@@ -114,8 +107,8 @@ std::unique_ptr<InputStream> SourceReader::open_copy_file(const std::string& col
 void SourceReader::directive_copy() {
   Scanner& scan = as_.scan;
   as_.listing.list_now();
-  if (in_copy_file) as_.diag.report_error(ERR_NESTED_COPY);
-  ++copy_file_number;
+  if (line_numbers_.in_copy_file()) as_.diag.report_error(ERR_NESTED_COPY);
+  line_numbers_.number_copy_file();
   const std::size_t start = scan.scan_ptr - 1;
   std::string name;
   while (scan.current_char > ' ' && scan.current_char <= '~') {
@@ -139,13 +132,12 @@ void SourceReader::directive_copy() {
   bool known = false;
   for (const std::string& read : copy_files_read_) known = known || read == opened;
   if (!known) copy_files_read_.push_back(opened);
-  copy_line_number = 0;
   copy_lines_read_ = 0;
-  in_copy_file = true;
+  line_numbers_.enter_copy_file();
 }
 
 void SourceReader::directive_end() {
-  if (in_copy_file) {
+  if (line_numbers_.in_copy_file()) {
     // The rest of the COPY file is skipped.
     close_copy_file();
   } else {

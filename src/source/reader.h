@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "source/line_numbers.h"
 #include "source/line_reader.h"
 
 namespace kora {
@@ -37,12 +38,10 @@ class SourceReader {
   // The source as opened, and every COPY file opened for it, as opened, each once.
   const std::string& source_path() const { return source_path_; }
   const std::vector<std::string>& copy_files_read() const { return copy_files_read_; }
+  // The current line's numbers in the listing and the map.
+  const LineNumbers& line_numbers() const { return line_numbers_; }
 
   bool end_of_source = false;
-  bool in_copy_file = false;
-  std::uint32_t source_line_number = 0;
-  std::uint32_t copy_line_number = 0;
-  std::uint32_t copy_file_number = 0;
 
  private:
   bool read_line(LineReader& reader, const std::string& name);
@@ -59,6 +58,7 @@ class SourceReader {
   std::unique_ptr<LineReader> closed_copy_file_;
   std::string copy_name_;
   std::vector<std::string> copy_files_read_;
+  LineNumbers line_numbers_;
   // Lines read in this pass from the source and from the current COPY file.
   std::uint32_t source_lines_read_ = 0;
   std::uint32_t copy_lines_read_ = 0;

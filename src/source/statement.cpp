@@ -40,9 +40,9 @@ void StatementParser::skip_spaces() {
 
 void StatementParser::scan_label() {
   Scanner& scan = as_.scan;
-  const ScannedName label = as_.symbols.scan_name_operand(NAME_DEFINING);
+  const ScannedName label = as_.names.scan_name_operand(NAME_DEFINING);
   if (label.kind == NAME_NONE) return;
-  label_symbol = as_.symbols.last_symbol;
+  label_symbol = as_.names.last_symbol();
   if (scan.current_char > ' ') {
     // Characters that cannot belong to a name: reported only as the line's first code.
     if (as_.diag.line_errors().empty()) as_.diag.report_error(ERR_INVALID_SYMBOL);

@@ -140,7 +140,9 @@ ExpressionEvaluator::Term ExpressionEvaluator::reject_term() {
 }
 
 ExpressionEvaluator::Term ExpressionEvaluator::parse_symbol_term() {
-  auto [kind, value, attr] = as_.symbols.scan_name_operand(NAME_NONE);
+  const ScannedName name = as_.names.scan_name_operand(NAME_NONE);
+  std::uint16_t value = name.value;
+  const std::uint16_t attr = name.attr;
   if (!skip_to_term_end()) as_.diag.report_error(ERR_INVALID_SYMBOL);
   if ((attr & ATTR_DEFINED) == 0) {
     as_.diag.report_error(ERR_UNDEFINED_SYMBOL);

@@ -15,8 +15,6 @@ namespace kora::testing {
 
 class AssemblerHarness {
  public:
-  AssemblerHarness() { as.symbols.init_symbol_chars(); }
-
   // Makes text the current line with its first character under scan.
   void load_line(const std::string& text) {
     line = text + std::string(kLinePadding, '\0');

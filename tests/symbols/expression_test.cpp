@@ -224,7 +224,7 @@ class Harness : public AssemblerHarness {
     for (const SymbolState& s : kSymbols) {
       std::string name = s.name;
       name.resize(8, ' ');
-      SymbolNode* node = as.symbols.lookup_symbol(name.c_str());
+      SymbolNode* node = as.symbols.lookup_symbol(name.c_str()).node;
       node->value = pass_two ? s.value2 : s.value1;
       node->flags = pass_two ? s.flags2 : s.flags1;
     }
@@ -377,8 +377,10 @@ TEST(AttributeWord, NameFirstMetInPassTwoIsAConflictAndUndefined) {
   EXPECT_EQ(e.attr, 0x10);
   EXPECT_EQ(e.codes, (std::vector<int>{23, 7}));
   // Entered all the same, with no value and no flags.
-  EXPECT_FALSE(h.as.symbols.symbol_found);
-  EXPECT_EQ(h.as.symbols.last_symbol->flags, 0);
+  const SymbolTable::Lookup entered = h.as.symbols.lookup_symbol("NEWNAM  ");
+  EXPECT_TRUE(entered.found);
+  EXPECT_EQ(entered.node->flags, 0);
+  EXPECT_EQ(entered.node->value, 0);
 }
 
 // Builds random absolute expressions together with the value that strictly left-to-right
