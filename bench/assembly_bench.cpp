@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "driver/assembler.h"
-#include "driver/memory_platform.h"
 #include "generated_sources.h"
+#include "platform/memory_platform.h"
 
 namespace {
 

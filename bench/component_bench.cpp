@@ -3,14 +3,13 @@
 // record writer.
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "driver/assembler.h"
-#include "driver/memory_platform.h"
 #include "generated_sources.h"
+#include "platform/memory_platform.h"
 
 namespace {
 
@@ -120,7 +119,8 @@ BENCHMARK(BM_EncodeInstruction);
 void BM_RecordWriter(benchmark::State& state) {
   Bench bench;
   bench.as.pass.begin_pass_two({});
-  bench.as.object.open(std::make_unique<DiscardingStream>());
+  DiscardingStream discarded;
+  bench.as.object.open(discarded);
   constexpr int kBytes = 1000;
   for (auto _ : state) {
     for (int i = 0; i < kBytes; i += 4) {

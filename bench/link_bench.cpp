@@ -2,14 +2,12 @@
 // flat as the module grows.
 #include <benchmark/benchmark.h>
 
-#include <sstream>
 #include <string>
 
 #include "driver/assembler.h"
-#include "driver/memory_platform.h"
 #include "generated_sources.h"
 #include "link/linker.h"
-#include "link/memory_file_access.h"
+#include "platform/memory_platform.h"
 
 namespace {
 
@@ -31,10 +29,12 @@ std::string assembled_mix(long lines) {
 void BM_LinkStatementMix(benchmark::State& state) {
   const std::string object = assembled_mix(state.range(0));
   for (auto _ : state) {
-    kora::link::MemoryFileAccess files;
+    kora::MemoryFileSystem files;
     files.files["m.mpo"] = object;
-    std::ostringstream out;
-    std::ostringstream err;
+    std::string out_text;
+    std::string err_text;
+    kora::StringOutputStream out(out_text);
+    kora::StringOutputStream err(err_text);
     // The mix restarts its section every 200 lines, so later bytes overwrite earlier ones.
     benchmark::DoNotOptimize(
         kora::link::run_linker({"--allow-overlap", "-o", "m.bin", "m.mpo"}, files, out, err));

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "driver/assembler.h"
-#include "driver/memory_platform.h"
 #include "objfile/object_file.h"
+#include "platform/memory_platform.h"
 
 namespace {
 
@@ -184,7 +184,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool abnormal = err.find("KORA: Abnormal termination") != std::string::npos;
   const bool failed = abnormal || recorded_errors(err);
   if (status != (failed ? 1 : 0)) violated("exit status does not match the run", err);
-  if (abnormal) return 0;
+  if (abnormal) {
+    // A source that ends abnormally puts none of its outputs in place.
+    if (files.files.count("f.mpo") != 0 || files.files.count("f.lst") != 0) {
+      violated("an output of a failed source was put in place", err);
+    }
+    return 0;
+  }
   const auto object = files.files.find("f.mpo");
   if (object != files.files.end()) {
     const kora::objfile::ObjectFile parsed = kora::objfile::read_object_file(object->second);

@@ -30,7 +30,7 @@ done
 cp "$root"/fuzz/seeds/* "$seeds"/
 
 # Inputs of at most 4096 bytes keep every execution short; that is still room enough for
-# nesting deeper than the evaluator allows and for lines longer than a listing line.
+# parentheses nested thousands deep and for lines longer than a listing line.
 cd "$build"
 "$build/fuzz/kora_fuzz" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 \
   -max_len=4096 -dict="$root/fuzz/kora.dict" -artifact_prefix="$build/" -print_final_stats=1 \

@@ -3,12 +3,14 @@
 #include <cstdio>
 
 #include "driver/dependency_file.h"
+#include "tool/version.h"
 
 namespace kora {
 
 Assembler::Assembler(Platform& platform_)
     : platform(platform_),
       errors(platform_.out, platform_.err),
+      outputs(*this),
       diag(pass),
       printer(listing, pass, reader, options, errors),
       reader(*this),
@@ -26,15 +28,13 @@ Assembler::Assembler(Platform& platform_)
       xref(*this) {}
 
 int Assembler::end_abnormally() {
-  object.flush_for_abort();
-  if (listing.listing_file) listing.listing_file->flush();
-  platform.out.flush();
+  outputs.abandon();
   errors.write("KORA: Abnormal termination\n");
   return 1;
 }
 
 int Assembler::run(const std::vector<std::string>& args) {
-  errors.write(std::string("VORTAN8 Assembler, Version ") + kVersion +
+  errors.write("VORTAN8 Assembler, Version " + std::string(kVersion) +
                "\nCopyright (c) 2026 the KORA authors. MIT License.\n\n");
   const CommandLine command_line = parse_command_line(args, platform.err);
   if (command_line.instead == RunInstead::Help) {
@@ -87,13 +87,6 @@ bool Assembler::split_base_name(const std::string& argument) {
   return dot == std::string::npos;
 }
 
-std::unique_ptr<OutputStream> Assembler::open_output_file(const std::string& extension) {
-  const std::string path = file.base_name + extension;
-  auto stream = platform.files.open_write(path);
-  if (!stream) errors.fatal_file_error("can't open", path);
-  return stream;
-}
-
 void Assembler::assemble_file(const std::string& argument) {
   symbols.free_symbol_tree();
   reset_file_state();
@@ -101,18 +94,14 @@ void Assembler::assemble_file(const std::string& argument) {
   const std::string source_path = no_extension ? file.base_name + ".asm" : argument;
   auto source = platform.files.open_read(source_path);
   if (!source) errors.fatal_file_error("can't open", source_path);
-  // Opening an output file that is the source would destroy the source.
-  for (const auto& [wanted, extension] :
-       {std::pair{options.opt_object, ".mpo"}, std::pair{options.opt_listing, ".lst"},
-        std::pair{options.opt_deps, ".d"}}) {
-    const std::string path = file.base_name + extension;
-    if (wanted && platform.files.same_file(path, source_path)) {
-      errors.fatal_file_error("output file is the source", path);
-    }
-  }
+  outputs.start_source(source_path);
   reader.open_source(std::move(source), source_path);
-  if (options.opt_object) object.open(open_output_file(".mpo"));
-  if (options.opt_listing) listing.open(open_output_file(".lst"));
+  if (options.opt_object) object.open(outputs.open(OutputKind::Object));
+  if (options.opt_listing) listing.open(outputs.open(OutputKind::Listing));
+  // Without an object file or a listing nothing was written that could depend on the source.
+  if (options.opt_deps && (options.opt_object || options.opt_listing)) {
+    outputs.open(OutputKind::Dependencies);
+  }
   errors.write(source_path + "\n");
   run_pass_one();
   run_pass_two();
@@ -147,6 +136,7 @@ void Assembler::run_pass_two() {
   start_pass();
   stmt.assemble_pass();
   reader.leave_lines();
+  reader.check_source_still_there();
 }
 
 void Assembler::finish_file() {
@@ -166,25 +156,22 @@ void Assembler::finish_file() {
     if (!listing.listing_file->flush()) diag.report_error(ERR_LIST_WRITE);
     listing.close();
   }
-  if (options.opt_deps) write_dependency_file();
+  write_dependency_file();
+  // Only now that every output is complete does any of them replace the file at its path.
+  outputs.commit();
   reader.close_source();
 }
 
 void Assembler::write_dependency_file() {
+  OutputStream* stream = outputs.opened(OutputKind::Dependencies);
+  if (stream == nullptr) return;
   std::vector<std::string> targets;
-  if (options.opt_object) targets.push_back(file.base_name + ".mpo");
-  if (options.opt_listing) targets.push_back(file.base_name + ".lst");
-  // Nothing was written that could depend on the source.
-  if (targets.empty()) return;
-  const std::string path = file.base_name + ".d";
-  for (const std::string& copy_file : reader.copy_files_read()) {
-    if (platform.files.same_file(path, copy_file)) {
-      errors.fatal_file_error("output file is a COPY file", path);
-    }
-  }
-  const auto stream = open_output_file(".d");
+  if (options.opt_object) targets.push_back(outputs.path(OutputKind::Object));
+  if (options.opt_listing) targets.push_back(outputs.path(OutputKind::Listing));
   stream->write(dependency_text(targets, reader.source_path(), reader.copy_files_read()));
-  if (!stream->flush()) errors.fatal_file_error("can't write", path);
+  if (!stream->flush()) {
+    errors.fatal_file_error("can't write", outputs.path(OutputKind::Dependencies));
+  }
 }
 
 int run_assembler(Platform& platform, const std::vector<std::string>& args) {

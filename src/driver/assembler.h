@@ -18,12 +18,13 @@
 #include "driver/error_output.h"
 #include "driver/fatal_error.h"
 #include "driver/options.h"
+#include "driver/output_files.h"
 #include "driver/pass.h"
-#include "driver/platform.h"
 #include "output/cross_reference.h"
 #include "output/emitter.h"
 #include "output/listing.h"
 #include "output/object_writer.h"
+#include "platform/platform.h"
 #include "source/reader.h"
 #include "source/scanner.h"
 #include "source/statement.h"
@@ -44,8 +45,6 @@ struct FileState {
 
 class Assembler {
  public:
-  static constexpr const char* kVersion = "PC 4.0";
-
   explicit Assembler(Platform& platform);
 
   // Options, banner, every source file in turn; the exit status.
@@ -57,6 +56,7 @@ class Assembler {
   LocationCounter location;
   FileState file;
   ErrorOutput errors;
+  OutputFiles outputs;
 
   Diagnostics diag;
   DiagnosticPrinter printer;
@@ -79,7 +79,6 @@ class Assembler {
   void assemble_file(const std::string& argument);
   void reset_file_state();
   bool split_base_name(const std::string& argument);
-  std::unique_ptr<OutputStream> open_output_file(const std::string& extension);
   // The listing options every pass begins with.
   ListOptions list_options() const;
   // What every pass starts from: the location counter, the emitter and the reader.
@@ -89,7 +88,8 @@ class Assembler {
   void finish_file();
   // BASE.d for make, with --deps.
   void write_dependency_file();
-  // What was written so far is handed out, and the run says that it ends abnormally.
+  // The outputs of the source that failed stay as they were, and the run says that it ends
+  // abnormally.
   int end_abnormally();
 };
 

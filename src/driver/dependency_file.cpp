@@ -24,15 +24,15 @@ void append_name(std::string& text, std::size_t& column, const std::string& name
 
 }  // namespace
 
-std::string make_quoted(const std::string& name) {
+std::string make_quoted(const std::string& name, MakePosition position) {
   std::string quoted;
   std::size_t backslashes = 0;
   for (const char c : name) {
-    if (c == ' ' || c == '\t') {
-      // Backslashes before a blank would otherwise escape each other instead of the blank.
+    const bool escaped = c == ' ' || c == '\t' || c == '#' || c == ':' || c == '*' || c == '?' ||
+                         c == '[' || (c == '%' && position == MakePosition::Target);
+    if (escaped) {
+      // Backslashes before the character would otherwise escape each other instead of it.
       quoted.append(backslashes + 1, '\\');
-    } else if (c == '#') {
-      quoted += '\\';
     } else if (c == '$') {
       quoted += '$';
     }
@@ -52,13 +52,19 @@ std::string dependency_text(const std::vector<std::string>& targets, const std::
   }
   std::string text;
   std::size_t column = 0;
-  for (const std::string& target : targets) append_name(text, column, make_quoted(target));
+  for (const std::string& target : targets) {
+    append_name(text, column, make_quoted(target, MakePosition::Target));
+  }
   text += ':';
   ++column;
-  append_name(text, column, make_quoted(source));
-  for (const std::string& file : extra) append_name(text, column, make_quoted(file));
+  append_name(text, column, make_quoted(source, MakePosition::Prerequisite));
+  for (const std::string& file : extra) {
+    append_name(text, column, make_quoted(file, MakePosition::Prerequisite));
+  }
   text += '\n';
-  for (const std::string& file : extra) text += '\n' + make_quoted(file) + ":\n";
+  for (const std::string& file : extra) {
+    text += '\n' + make_quoted(file, MakePosition::Target) + ":\n";
+  }
   return text;
 }
 

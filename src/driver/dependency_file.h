@@ -8,9 +8,14 @@
 
 namespace kora {
 
-// A file name as make reads it in a rule: a blank (and the backslashes before it) and '#'
-// escaped with a backslash, '$' doubled.
-std::string make_quoted(const std::string& name);
+// Where a name stands in a rule: a target ("NAME:") or a prerequisite (": NAME").
+enum class MakePosition { Target, Prerequisite };
+
+// A file name as GNU make reads it in a rule: a blank, '#', ':' and the wildcards '*', '?'
+// and '[' escaped with a backslash (the backslashes before them doubled, as make halves
+// them), '$' doubled. '%' makes a target a pattern, so it is escaped there; a prerequisite
+// takes it as it is.
+std::string make_quoted(const std::string& name, MakePosition position);
 
 // "T1 T2: SOURCE COPY1 COPY2\n" with lines over 75 columns continued by " \\\n ", then
 // "\nCOPY1:\n" for each COPY file. A COPY file that is the source or comes twice is named once.

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "driver/diagnostic_format.h"
+#include "tool/diagnostic_line.h"
 
 namespace kora {
 

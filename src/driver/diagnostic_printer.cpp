@@ -1,11 +1,11 @@
 #include "driver/diagnostic_printer.h"
 
-#include "driver/diagnostic_format.h"
 #include "driver/error_output.h"
 #include "driver/options.h"
 #include "driver/pass.h"
 #include "output/listing.h"
 #include "source/reader.h"
+#include "tool/diagnostic_line.h"
 
 namespace kora {
 
@@ -18,8 +18,8 @@ void DiagnosticPrinter::print_error_line(DiagnosticCode code) {
   if (warning) listing_.list_text("WARNING - ", false);
   listing_.list_text(row.message, true);
   if (options_.opt_gnu_diagnostics) {
-    errors_.write(gnu_diagnostic_line(reader_.line_file(), reader_.line_number_in_file(),
-                                      row.severity, row.message));
+    errors_.write(diagnostic_line("", {reader_.line_file(), reader_.line_number_in_file()},
+                                  row.severity, row.message));
   }
 }
 

@@ -1,12 +1,14 @@
 #include "driver/options.h"
 
 #include <cctype>
+#include <optional>
 #include <string_view>
+
+#include "tool/arguments.h"
+#include "tool/version.h"
 
 namespace kora {
 namespace {
-
-constexpr std::string_view kIncludeDir = "--include-dir=";
 
 void illegal_option(OutputStream& err, std::string_view what) {
   err.write("KORA: illegal option ");
@@ -16,19 +18,19 @@ void illegal_option(OutputStream& err, std::string_view what) {
 }
 
 // One long option; false when it is not one.
-bool take_long_option(const std::string& argument, CommandLine& line) {
+bool take_long_option(const Argument& argument, CommandLine& line) {
   Options& o = line.options;
-  if (argument == "--help") {
+  const std::optional<std::string_view> value = argument.value;
+  if (argument.asks_help() && !value) {
     line.instead = RunInstead::Help;
-  } else if (argument == "--version") {
+  } else if (argument.asks_version() && !value) {
     line.instead = RunInstead::Version;
-  } else if (argument == "--diagnostics=gnu") {
+  } else if (argument.name == "--diagnostics" && value == "gnu") {
     o.opt_gnu_diagnostics = true;
-  } else if (argument == "--deps") {
+  } else if (argument.name == "--deps" && !value) {
     o.opt_deps = true;
-  } else if (argument.size() > kIncludeDir.size() &&
-             std::string_view(argument).substr(0, kIncludeDir.size()) == kIncludeDir) {
-    o.include_dirs.push_back(argument.substr(kIncludeDir.size()));
+  } else if (argument.name == "--include-dir" && value && !value->empty()) {
+    o.include_dirs.emplace_back(*value);
   } else {
     return false;
   }
@@ -75,32 +77,33 @@ void print_usage(OutputStream& err) {
 }
 
 void print_version(OutputStream& out) {
-  out.write("KORA PC 4.0\n");
+  out.write("KORA ");
+  out.write(kVersion);
+  out.put('\n');
   out.flush();
 }
 
 CommandLine parse_command_line(const std::vector<std::string>& args, OutputStream& err) {
   CommandLine line;
   Options& o = line.options;
-  std::size_t index = 0;
   bool illegal = false;
-  for (; index < args.size() && !args[index].empty() && args[index][0] == '-'; ++index) {
-    const std::string& group = args[index];
-    if (group.size() >= 2 && group[1] == '-') {
-      if (group.size() == 2) {
-        // "--" ends the options; whatever follows is a source file.
-        ++index;
-        break;
-      }
-      if (!take_long_option(group, line)) {
-        illegal_option(err, group);
+  // The first source file ends the options: whatever follows it is a source file too.
+  ArgumentScanner scanner(args, OptionPlace::BeforeOperands);
+  while (const std::optional<Argument> argument = scanner.next()) {
+    if (!argument->option) {
+      line.sources.emplace_back(argument->text);
+      continue;
+    }
+    if (argument->text.starts_with("--")) {
+      if (!take_long_option(*argument, line)) {
+        illegal_option(err, argument->text);
         return line;
       }
       if (line.instead != RunInstead::Nothing) return line;
       continue;
     }
-    for (std::size_t i = 1; i < group.size(); ++i) {
-      const char letter = group[i];
+    // A group of option letters; "-" alone sets nothing.
+    for (const char letter : argument->text.substr(1)) {
       switch (std::tolower(static_cast<unsigned char>(letter))) {
         case 'b': o.opt_byte = true; break;
         case 'd': o.opt_data = true; break;
@@ -123,7 +126,6 @@ CommandLine parse_command_line(const std::vector<std::string>& args, OutputStrea
     // The rest of a group with an illegal letter is still processed, but no further argument.
     if (illegal) return line;
   }
-  line.sources.assign(args.begin() + static_cast<std::ptrdiff_t>(index), args.end());
   return line;
 }
 

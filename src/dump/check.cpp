@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tool/diagnostic_line.h"
+
 namespace kora::dump {
 
 std::vector<objfile::Problem> object_file_problems(const objfile::ObjectFile& file) {
@@ -28,9 +30,7 @@ std::vector<objfile::Problem> object_file_problems(const objfile::ObjectFile& fi
 }
 
 std::string problem_line(const std::string& file_name, const objfile::Problem& problem) {
-  std::string where = file_name;
-  if (problem.line != 0) where += ":" + std::to_string(problem.line);
-  return "kora-dump: " + where + ": error: " + problem.message + "\n";
+  return diagnostic_line("kora-dump", {file_name, problem.line}, Severity::Error, problem.message);
 }
 
 }  // namespace kora::dump

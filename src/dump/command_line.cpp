@@ -7,6 +7,9 @@
 #include "dump/disassembler.h"
 #include "dump/dump.h"
 #include "objfile/module.h"
+#include "tool/arguments.h"
+#include "tool/diagnostic_line.h"
+#include "tool/version.h"
 
 namespace kora::dump {
 namespace {
@@ -20,21 +23,20 @@ constexpr const char* kUsage =
     "                     definitions, contents, trailer and a summary\n"
     "  -c, --check        verify every record; one line per problem, silent when sound\n"
     "  -d, --disassemble  write the module's code as source lines (one FILE only)\n"
-    "  -h, --help         show this text\n";
+    "  -h, --help         show this text\n"
+    "  --version          show the version\n";
 
 enum class Mode { Dump, Check, Disassemble };
 
 std::optional<std::string> read_file(FileSystem& files, const std::string& name) {
-  std::unique_ptr<InputStream> in = files.open_read(name);
-  if (!in) return std::nullopt;
   std::string text;
-  char buffer[4096];
-  for (;;) {
-    const long n = in->read(buffer, sizeof buffer);
-    if (n < 0) return std::nullopt;
-    if (n == 0) return text;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
+  std::string reason;
+  const auto gather = [&text](std::string_view block) {
+    text += block;
+    return true;
+  };
+  if (!read_blocks(files, name, gather, reason)) return std::nullopt;
+  return text;
 }
 
 // Lines of the file before its trailer line.
@@ -59,14 +61,17 @@ int run_dump(FileSystem& files, OutputStream& out, OutputStream& err,
   Mode mode = Mode::Dump;
   bool mode_given = false;
   std::vector<std::string> names;
-  bool options_ended = false;
-  for (const std::string& arg : args) {
-    if (options_ended || arg.empty() || arg[0] != '-' || arg == "-") {
+  ArgumentScanner scanner(args, OptionPlace::Anywhere);
+  while (const std::optional<Argument> argument = scanner.next()) {
+    // No option takes a value, so an option is its whole text; a lone "-" names a file.
+    const std::string arg(argument->text);
+    if (!argument->option || arg == "-") {
       names.push_back(arg);
-    } else if (arg == "--") {
-      options_ended = true;
-    } else if (arg == "-h" || arg == "--help") {
+    } else if (arg == "-h" || arg == kHelpOption) {
       out.write(kUsage);
+      return 0;
+    } else if (arg == kVersionOption) {
+      out.write(version_line("kora-dump"));
       return 0;
     } else if (arg == "-c" || arg == "--check" || arg == "-d" || arg == "--disassemble") {
       const Mode chosen = arg == "-c" || arg == "--check" ? Mode::Check : Mode::Disassemble;
@@ -89,7 +94,7 @@ int run_dump(FileSystem& files, OutputStream& out, OutputStream& err,
   for (const std::string& name : names) {
     const std::optional<std::string> text = read_file(files, name);
     if (!text) {
-      err.write("kora-dump: " + name + ": error: cannot read the file\n");
+      err.write(diagnostic_line("kora-dump", {name}, Severity::Error, "cannot read the file"));
       status = kStatusProblem;
       continue;
     }

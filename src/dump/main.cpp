@@ -2,16 +2,19 @@
 #include <string>
 #include <vector>
 
-#include "driver/disk_platform.h"
 #include "dump/command_line.h"
+#include "platform/disk_platform.h"
+#include "platform/standard_streams.h"
 
 int main(int argc, char** argv) {
+  kora::report_broken_pipes_as_write_errors();
   kora::FdOutputStream out(1);
   kora::FdOutputStream err(2);
   kora::DiskFileSystem files;
   const std::vector<std::string> args(argv + 1, argv + argc);
-  int status = kora::dump::run_dump(files, out, err, args);
-  if (!out.flush() && status == 0) status = 1;
-  err.flush();
-  return status;
+  const int status = kora::dump::run_dump(files, out, err, args);
+  const bool out_failed = !out.flush();
+  const bool err_failed = !err.flush();
+  return kora::exit_status_after_output(status, out_failed, err_failed,
+                                        "kora-dump: error: cannot write standard output\n");
 }

@@ -4,22 +4,18 @@ namespace kora::link {
 
 void Diagnostics::error(std::string_view file, std::size_t line, std::string_view message) {
   ++errors_;
-  print(file, line, "error", message);
+  print(file, line, Severity::Error, message);
 }
 
 void Diagnostics::warning(std::string_view file, std::size_t line, std::string_view message) {
-  print(file, line, "warning", message);
+  print(file, line, Severity::Warning, message);
 }
 
-void Diagnostics::print(std::string_view file, std::size_t line, std::string_view kind,
+void Diagnostics::print(std::string_view file, std::size_t line, Severity severity,
                         std::string_view message) {
-  err_ << "kora-link: ";
-  if (!file.empty()) {
-    err_ << file;
-    if (line != 0) err_ << ':' << line;
-    err_ << ": ";
-  }
-  err_ << kind << ": " << message << '\n';
+  // A message that concerns no one file names none.
+  err_.write(file.empty() ? diagnostic_line("kora-link", severity, message)
+                          : diagnostic_line("kora-link", {file, line}, severity, message));
   err_.flush();
 }
 

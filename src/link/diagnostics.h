@@ -3,15 +3,17 @@
 #pragma once
 
 #include <cstddef>
-#include <ostream>
 #include <string>
 #include <string_view>
+
+#include "platform/platform.h"
+#include "tool/diagnostic_line.h"
 
 namespace kora::link {
 
 class Diagnostics {
  public:
-  explicit Diagnostics(std::ostream& err) : err_(err) {}
+  explicit Diagnostics(OutputStream& err) : err_(err) {}
 
   void error(std::string_view file, std::size_t line, std::string_view message);
   void error(std::string_view message) { error("", 0, message); }
@@ -20,10 +22,9 @@ class Diagnostics {
   int error_count() const { return errors_; }
 
  private:
-  void print(std::string_view file, std::size_t line, std::string_view kind,
-             std::string_view message);
+  void print(std::string_view file, std::size_t line, Severity severity, std::string_view message);
 
-  std::ostream& err_;
+  OutputStream& err_;
   int errors_ = 0;
 };
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "link/hex_text.h"
+#include "text/hex.h"
 
 namespace kora::link {
 
@@ -95,8 +95,8 @@ class Loader {
   void report_collisions() const {
     for (const Collision& c : collisions_) {
       const std::string bytes = c.first == c.last
-                                    ? "byte at " + hex4(c.first)
-                                    : "bytes at " + hex4(c.first) + "-" + hex4(c.last);
+                                    ? "byte at " + hex_word(c.first)
+                                    : "bytes at " + hex_word(c.first) + "-" + hex_word(c.last);
       const std::string earlier = modules_[c.earlier].path + ":" + std::to_string(c.earlier_line);
       const std::string& later = modules_[c.later].path;
       if (allow_overlap_) {

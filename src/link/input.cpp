@@ -2,14 +2,18 @@
 
 namespace kora::link {
 
-std::vector<InputModule> read_modules(const std::vector<std::string>& paths, FileAccess& files,
+std::vector<InputModule> read_modules(const std::vector<std::string>& paths, FileSystem& files,
                                       Diagnostics& diagnostics) {
   std::vector<InputModule> modules;
   modules.reserve(paths.size());
   for (const std::string& path : paths) {
     std::string text;
     std::string reason;
-    if (!files.read(path, text, reason)) {
+    const auto gather = [&text](std::string_view block) {
+      text += block;
+      return true;
+    };
+    if (!read_blocks(files, path, gather, reason)) {
       diagnostics.error(path, 0, "cannot open: " + reason);
       continue;
     }

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "link/diagnostics.h"
-#include "link/file_access.h"
 #include "objfile/module.h"
+#include "platform/platform.h"
 
 namespace kora::link {
 
@@ -20,7 +20,7 @@ struct InputModule {
 
 // Reads every file in order and reports each one that cannot be read and every problem of
 // every record, with its line. The result is complete only when nothing was reported.
-std::vector<InputModule> read_modules(const std::vector<std::string>& paths, FileAccess& files,
+std::vector<InputModule> read_modules(const std::vector<std::string>& paths, FileSystem& files,
                                       Diagnostics& diagnostics);
 
 }  // namespace kora::link

@@ -1,9 +1,9 @@
-#include "link/hex_text.h"
 #include "link/image_writers.h"
+#include "text/hex.h"
 
 namespace kora::link {
 
-std::string intel_hex(const Image& image) {
+std::string intel_hex(const Image& image, const ImageSettings&) {
   std::string text;
   for (const Image::Chunk& chunk : image.chunks()) {
     unsigned sum =

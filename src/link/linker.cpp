@@ -2,7 +2,6 @@
 
 #include "link/diagnostics.h"
 #include "link/image.h"
-#include "link/image_writers.h"
 #include "link/input.h"
 #include "link/map_file.h"
 #include "link/options.h"
@@ -20,22 +19,23 @@ std::string identifier_of(const std::vector<InputModule>& modules) {
 
 }  // namespace
 
-int run_linker(const std::vector<std::string>& args, FileAccess& files, std::ostream& out,
-               std::ostream& err) {
+int run_linker(const std::vector<std::string>& args, FileSystem& files, OutputStream& out,
+               OutputStream& err) {
   const CommandLine command_line = parse_command_line(args);
   const LinkOptions& options = command_line.options;
   Diagnostics diagnostics(err);
   if (options.help) {
-    out << help_text();
+    out.write(help_text());
     return 0;
   }
   if (options.version) {
-    out << version_text();
+    out.write(version_text());
     return 0;
   }
   if (!command_line.error.empty()) {
     diagnostics.error(command_line.error);
-    err << usage_line();
+    err.write(usage_line());
+    err.flush();
     return 1;
   }
 
@@ -56,8 +56,8 @@ int run_linker(const std::vector<std::string>& args, FileAccess& files, std::ost
 
   std::vector<Output> outputs;  // the image last
   if (!options.map.empty()) outputs.push_back({options.map, link_map(modules, symbols, image)});
-  outputs.push_back(
-      {options.output, write_image(image, options.format, identifier_of(modules), options.fill)});
+  const std::string identifier = identifier_of(modules);
+  outputs.push_back({options.output, options.format->write(image, {identifier, options.fill})});
   return write_outputs(outputs, files, diagnostics) ? 0 : 1;
 }
 

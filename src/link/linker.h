@@ -1,11 +1,10 @@
 // One run of the linker: command line, modules, placement, symbols, image, outputs.
 #pragma once
 
-#include <ostream>
 #include <string>
 #include <vector>
 
-#include "link/file_access.h"
+#include "platform/platform.h"
 
 namespace kora::link {
 
@@ -13,7 +12,7 @@ namespace kora::link {
 // messages go to err, help and version texts to out. Returns 0 when the image was written,
 // 1 otherwise, and then no output file has been created or replaced, unless the image could
 // not be moved into place after the map was (see write_outputs).
-int run_linker(const std::vector<std::string>& args, FileAccess& files, std::ostream& out,
-               std::ostream& err);
+int run_linker(const std::vector<std::string>& args, FileSystem& files, OutputStream& out,
+               OutputStream& err);
 
 }  // namespace kora::link

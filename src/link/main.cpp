@@ -1,15 +1,20 @@
 // kora-link: links VORTAN8 object modules into an image at final addresses.
-#include <iostream>
 #include <string>
 #include <vector>
 
-#include "link/disk_file_access.h"
 #include "link/linker.h"
+#include "platform/disk_platform.h"
+#include "platform/standard_streams.h"
 
 int main(int argc, char** argv) {
-  kora::link::DiskFileAccess files;
+  kora::report_broken_pipes_as_write_errors();
+  kora::FdOutputStream out(1);
+  kora::FdOutputStream err(2);
+  kora::DiskFileSystem files;
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const int status = kora::link::run_linker(args, files, std::cout, std::cerr);
-  std::cout.flush();
-  return std::cout.good() ? status : 1;
+  const int status = kora::link::run_linker(args, files, out, err);
+  const bool out_failed = !out.flush();
+  const bool err_failed = !err.flush();
+  return kora::exit_status_after_output(status, out_failed, err_failed,
+                                        "kora-link: error: cannot write standard output\n");
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "link/hex_text.h"
+#include "text/hex.h"
 
 namespace kora::link {
 namespace {
@@ -23,7 +23,7 @@ void symbol_lines(std::string& text, const std::vector<const GlobalSymbol*>& sym
   if (symbols.empty()) text += "  (none)\n";
   for (const GlobalSymbol* symbol : symbols) {
     const std::string name = padded(symbol->name, 6);
-    const std::string value = hex4(symbol->value);
+    const std::string value = hex_word(symbol->value);
     text += "  " + (name_first ? name + "  " + value + " " : value + "   " + name);
     text += "  " + padded(kind_of(*symbol), 8) + "  " + modules[symbol->module].path + "\n";
   }
@@ -40,8 +40,8 @@ std::string link_map(const std::vector<InputModule>& modules, const SymbolTable&
   for (const InputModule& input : modules) {
     const objfile::Module& module = input.module;
     text += "  " + padded(input.path, width) + "  " + padded(module.identifier, 10) + "  " +
-            hex4(input.base) + "  " + hex4(module.relocatable_size) + "  " + module.trailer.date +
-            "  " + module.trailer.time + "\n";
+            hex_word(input.base) + "  " + hex_word(module.relocatable_size) + "  " +
+            module.trailer.date + "  " + module.trailer.time + "\n";
   }
 
   text += "\nSymbols by name\n";
@@ -53,8 +53,8 @@ std::string link_map(const std::vector<InputModule>& modules, const SymbolTable&
   const std::vector<Image::Range> ranges = image.ranges();
   if (ranges.empty()) text += "  (none)\n";
   for (const Image::Range& range : ranges) {
-    text +=
-        "  " + hex4(range.first) + "-" + hex4(range.last) + "  " + modules[range.owner].path + "\n";
+    text += "  " + hex_word(range.first) + "-" + hex_word(range.last) + "  " +
+            modules[range.owner].path + "\n";
   }
   return text;
 }

@@ -1,15 +1,11 @@
 #include "link/options.h"
 
+#include "text/hex.h"
+#include "tool/arguments.h"
+#include "tool/version.h"
+
 namespace kora::link {
 namespace {
-
-int digit_value(char c, unsigned radix) {
-  int value = -1;
-  if (c >= '0' && c <= '9') value = c - '0';
-  if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
-  return value >= 0 && static_cast<unsigned>(value) < radix ? value : -1;
-}
 
 // The options that take a value, by every name they go by.
 enum class Valued { None, Output, Format, Base, Fill, Map };
@@ -28,78 +24,63 @@ Valued valued_option(std::string_view name) {
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 std::optional<unsigned> parse_number(std::string_view text, unsigned max) {
-  unsigned radix = 10;
-  if (text.substr(0, 1) == ">") {
+  int radix = 10;
+  for (const std::string_view prefix : {">", "0x", "0X"}) {
+    if (!text.starts_with(prefix)) continue;
     radix = 16;
-    text.remove_prefix(1);
-  } else if (text.substr(0, 2) == "0x" || text.substr(0, 2) == "0X") {
-    radix = 16;
-    text.remove_prefix(2);
+    text.remove_prefix(prefix.size());
+    break;
   }
-  if (text.empty()) return std::nullopt;
-  unsigned value = 0;
-  for (const char c : text) {
-    const int digit = digit_value(c, radix);
-    if (digit < 0) return std::nullopt;
-    value = value * radix + static_cast<unsigned>(digit);
-    if (value > max) return std::nullopt;
-  }
+  const std::optional<unsigned> value = parse_digits<unsigned>(text, radix);
+  if (!value || *value > max) return std::nullopt;
   return value;
 }
 
 CommandLine parse_command_line(const std::vector<std::string>& args) {
   CommandLine result;
   LinkOptions& options = result.options;
-  std::optional<OutputFormat> format;
+  const OutputFormat* format = nullptr;
   auto fail = [&result](std::string message) {
     if (result.error.empty()) result.error = std::move(message);
   };
 
-  bool only_inputs = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (only_inputs || arg.empty() || arg[0] != '-') {
-      options.inputs.push_back(arg);
+  ArgumentScanner scanner(args, OptionPlace::Anywhere);
+  while (const std::optional<Argument> argument = scanner.next()) {
+    if (!argument->option) {
+      options.inputs.emplace_back(argument->text);
       continue;
     }
-    if (arg == "--") {
-      only_inputs = true;
-      continue;
-    }
-    const std::size_t equals = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
-    const std::string name = arg.substr(0, equals);
-    if (name == "-h" || name == "--help" || name == "--version" || name == "--allow-overlap") {
-      if (equals != std::string::npos) {
+    const std::string_view name = argument->name;
+    const bool help = name == "-h" || argument->asks_help();
+    if (help || argument->asks_version() || name == "--allow-overlap") {
+      if (argument->value) {
         fail("option " + quoted(name) + " takes no value");
-      } else if (name == "--version") {
-        options.version = true;
-      } else if (name == "--allow-overlap") {
-        options.allow_overlap = true;
-      } else {
+      } else if (help) {
         options.help = true;
+      } else if (argument->asks_version()) {
+        options.version = true;
+      } else {
+        options.allow_overlap = true;
       }
       continue;
     }
     const Valued kind = valued_option(name);
     if (kind == Valued::None) {
-      fail("unknown option " + quoted(arg));
+      fail("unknown option " + quoted(argument->text));
       continue;
     }
-    std::string value;
-    if (equals != std::string::npos) {
-      value = arg.substr(equals + 1);
-    } else if (i + 1 < args.size()) {
-      value = args[++i];
-    } else {
+    const std::optional<std::string_view> given = scanner.value_of(*argument);
+    if (!given) {
       fail("option " + quoted(name) + " needs a value");
       continue;
     }
+    const std::string value(*given);
     switch (kind) {
       case Valued::Output: options.output = value; break;
       case Valued::Map: options.map = value; break;
       case Valued::Format:
         format = format_named(value);
-        if (!format) fail("unknown format " + quoted(value) + "; use ihex, srec or bin");
+        if (!format) fail("unknown format " + quoted(value) + "; use " + format_names());
         break;
       case Valued::Base:
         if (const auto base = parse_number(value, 0xFFFF)) {
@@ -136,21 +117,25 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
     format = format_of_path(options.output);
     if (!format) {
       fail("cannot tell the format of " + quoted(options.output) +
-           " from its extension; give --format ihex, srec or bin");
+           " from its extension; give --format " + format_names());
     }
   }
-  if (format) options.format = *format;
+  options.format = format;
   return result;
 }
 
-std::string_view help_text() {
+std::string help_text() {
   return "Usage: kora-link [options] -o FILE OBJECT...\n"
          "Links VORTAN8 object modules (.mpo) into one image at final addresses.\n"
          "\n"
          "Options:\n"
          "  -o, --output FILE  the image to write\n"
-         "  --format FORMAT    ihex, srec or bin; by default from the extension of FILE:\n"
-         "                     .hex, .s19 or .srec, .bin\n"
+         "  --format FORMAT    " +
+         format_names() +
+         "; by default from the extension of FILE:\n"
+         "                     " +
+         format_extensions() +
+         "\n"
          "  --base ADDR        address of the first module's relocatable section (default 0)\n"
          "  --fill BYTE        byte for the gaps of a binary image (default FF)\n"
          "  --map FILE         write a link map\n"
@@ -165,6 +150,6 @@ std::string_view usage_line() {
   return "Usage: kora-link [options] -o FILE OBJECT... (kora-link --help for more)\n";
 }
 
-std::string_view version_text() { return "kora-link (KORA) PC 4.0\n"; }
+std::string version_text() { return version_line("kora-link"); }
 
 }  // namespace kora::link

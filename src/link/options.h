@@ -13,15 +13,16 @@
 namespace kora::link {
 
 struct LinkOptions {
-  std::vector<std::string> inputs;               // object files in command-line order
-  std::string output;                            // -o: the image
-  OutputFormat format = OutputFormat::IntelHex;  // --format, or from the image's extension
-  std::uint16_t base = 0;                        // --base: where the first module goes
-  std::uint8_t fill = 0xFF;                      // --fill: gaps of a binary image
-  std::string map;                               // --map: "" for none
-  bool allow_overlap = false;                    // --allow-overlap
-  bool help = false;                             // -h, --help
-  bool version = false;                          // --version
+  std::vector<std::string> inputs;  // object files in command-line order
+  std::string output;               // -o: the image
+  // --format, or from the image's extension; set when the command line is sound.
+  const OutputFormat* format = nullptr;
+  std::uint16_t base = 0;      // --base: where the first module goes
+  std::uint8_t fill = 0xFF;    // --fill: gaps of a binary image
+  std::string map;             // --map: "" for none
+  bool allow_overlap = false;  // --allow-overlap
+  bool help = false;           // -h, --help
+  bool version = false;        // --version
 };
 
 struct CommandLine {
@@ -41,8 +42,8 @@ std::optional<unsigned> parse_number(std::string_view text, unsigned max);
 std::string quoted(std::string_view text);
 
 // The help text (for standard output) and the one-line reminder after a usage error.
-std::string_view help_text();
+std::string help_text();
 std::string_view usage_line();
-std::string_view version_text();
+std::string version_text();
 
 }  // namespace kora::link

@@ -1,7 +1,6 @@
 #include "link/outputs.h"
 
 #include <memory>
-#include <optional>
 #include <string_view>
 
 namespace kora::link {
@@ -10,13 +9,11 @@ namespace {
 struct NamedFile {
   std::string_view role;  // "image", "map", "input"
   const std::string& path;
-  std::optional<FileIdentity> identity;  // nullopt when it cannot be told
+  FileIdentity identity;
 
   // A special file is written in place, output after output: two outputs (or an output and
   // an input) in one terminal or in /dev/null take nothing from each other.
-  bool is(const NamedFile& other) const {
-    return identity && !identity->special && identity == other.identity;
-  }
+  bool is(const NamedFile& other) const { return identity.same_file_as(other.identity); }
 };
 
 const NamedFile* first_same(const NamedFile& file, const std::vector<NamedFile>& others) {
@@ -28,7 +25,7 @@ const NamedFile* first_same(const NamedFile& file, const std::vector<NamedFile>&
 
 }  // namespace
 
-bool outputs_are_distinct(const LinkOptions& options, FileAccess& files, Diagnostics& diagnostics) {
+bool outputs_are_distinct(const LinkOptions& options, FileSystem& files, Diagnostics& diagnostics) {
   std::vector<NamedFile> inputs;
   inputs.reserve(options.inputs.size());
   for (const std::string& path : options.inputs) {
@@ -54,7 +51,7 @@ bool outputs_are_distinct(const LinkOptions& options, FileAccess& files, Diagnos
   return distinct;
 }
 
-bool write_outputs(const std::vector<Output>& outputs, FileAccess& files,
+bool write_outputs(const std::vector<Output>& outputs, FileSystem& files,
                    Diagnostics& diagnostics) {
   // Every target is checked before anything is written: a staged file exists only for a
   // target that can be replaced. Files dropped on a failure are abandoned.
@@ -62,20 +59,21 @@ bool write_outputs(const std::vector<Output>& outputs, FileAccess& files,
   bool all_staged = true;
   for (const Output& output : outputs) {
     std::string reason;
-    staged.push_back(files.stage(output.path, reason));
+    staged.push_back(files.open_write(output.path, reason));
     if (staged.back()) continue;
     diagnostics.error(output.path, 0, "cannot write: " + reason);
     all_staged = false;
   }
   if (!all_staged) return false;
   for (std::size_t i = 0; i < outputs.size(); ++i) {
-    if (staged[i]->write(outputs[i].contents) && staged[i]->finish()) continue;
-    diagnostics.error(outputs[i].path, 0, "cannot write: " + staged[i]->error());
+    staged[i]->write(outputs[i].contents);
+    if (staged[i]->finish()) continue;
+    diagnostics.error(outputs[i].path, 0, "cannot write: " + staged[i]->reason());
     return false;
   }
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     if (staged[i]->commit()) continue;
-    diagnostics.error(outputs[i].path, 0, "cannot write: " + staged[i]->error());
+    diagnostics.error(outputs[i].path, 0, "cannot write: " + staged[i]->reason());
     return false;
   }
   return true;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "link/diagnostics.h"
-#include "link/file_access.h"
 #include "link/options.h"
+#include "platform/platform.h"
 
 namespace kora::link {
 
@@ -15,7 +15,7 @@ namespace kora::link {
 // inputs. Files are compared as files: "rom.hex", "./rom.hex", a symbolic or a hard link
 // to it are all the same file. Special files (a terminal, /dev/null) are written in place
 // and may take both outputs.
-bool outputs_are_distinct(const LinkOptions& options, FileAccess& files, Diagnostics& diagnostics);
+bool outputs_are_distinct(const LinkOptions& options, FileSystem& files, Diagnostics& diagnostics);
 
 struct Output {
   std::string path;
@@ -28,6 +28,6 @@ struct Output {
 // keeps what it was sent); a move that fails after an earlier one succeeded leaves the
 // earlier output replaced (no file system moves two files at once), which is why the image
 // comes last.
-bool write_outputs(const std::vector<Output>& outputs, FileAccess& files, Diagnostics& diagnostics);
+bool write_outputs(const std::vector<Output>& outputs, FileSystem& files, Diagnostics& diagnostics);
 
 }  // namespace kora::link

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "link/hex_text.h"
+#include "text/hex.h"
 
 namespace kora::link {
 

@@ -2,7 +2,7 @@
 
 namespace kora::link {
 
-std::string raw_binary(const Image& image, std::uint8_t fill) {
+std::string raw_binary(const Image& image, const ImageSettings& settings) {
   std::size_t lowest = Image::kSize;
   std::size_t highest = 0;
   for (std::size_t a = 0; a < Image::kSize; ++a) {
@@ -15,7 +15,7 @@ std::string raw_binary(const Image& image, std::uint8_t fill) {
   bytes.reserve(highest - lowest + 1);
   for (std::size_t a = lowest; a <= highest; ++a) {
     const auto address = static_cast<std::uint16_t>(a);
-    bytes += static_cast<char>(image.written(address) ? image.byte(address) : fill);
+    bytes += static_cast<char>(image.written(address) ? image.byte(address) : settings.fill);
   }
   return bytes;
 }

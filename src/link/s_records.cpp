@@ -1,7 +1,7 @@
 #include <vector>
 
-#include "link/hex_text.h"
 #include "link/image_writers.h"
+#include "text/hex.h"
 
 namespace kora::link {
 namespace {
@@ -24,9 +24,9 @@ void append_record(std::string& text, char type, std::uint16_t address, const st
 
 }  // namespace
 
-std::string s_records(const Image& image, std::string_view identifier) {
+std::string s_records(const Image& image, const ImageSettings& settings) {
   std::string text;
-  const std::vector<std::uint8_t> header(identifier.begin(), identifier.end());
+  const std::vector<std::uint8_t> header(settings.identifier.begin(), settings.identifier.end());
   append_record(text, '0', 0, header.data(), header.size());
   for (const Image::Chunk& chunk : image.chunks()) {
     append_record(text, '1', chunk.address, chunk.bytes.data(), chunk.bytes.size());

@@ -3,7 +3,8 @@
 #include <string_view>
 
 #include "driver/assembler.h"
-#include "output/hex.h"
+#include "output/line_reference.h"
+#include "text/hex.h"
 
 namespace kora {
 namespace {

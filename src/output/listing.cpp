@@ -4,14 +4,11 @@
 #include <cstdio>
 
 #include "driver/assembler.h"
-#include "output/hex.h"
+#include "output/line_reference.h"
+#include "text/hex.h"
+#include "tool/version.h"
 
 namespace kora {
-
-void Listing::close() {
-  if (listing_file) listing_file->flush();
-  listing_file.reset();
-}
 
 void Listing::start_file() {
   list_this_line = false;
@@ -115,7 +112,7 @@ void Listing::list_page_header() {
   file.write(as_.file.program_id);
   file.write("    ");
   file.write("VORTAN8 Assembler ");
-  file.write(Assembler::kVersion);
+  file.write(kVersion);
   file.write("               ");
   file.write(as_.file.date_time_text);
   file.write(page_title);

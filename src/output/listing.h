@@ -4,11 +4,10 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
-#include "driver/platform.h"
+#include "platform/platform.h"
 
 namespace kora {
 
@@ -29,8 +28,9 @@ class Listing {
 
   explicit Listing(Assembler& as) : as_(as) {}
 
-  void open(std::unique_ptr<OutputStream> file) { listing_file = std::move(file); }
-  void close();
+  // The listing file is owned by the run, which puts it in place once the source is done.
+  void open(OutputStream& file) { listing_file = &file; }
+  void close() { listing_file = nullptr; }
   void start_file();
 
   // A new statement, listed as `listed`; no source line or code byte of it is printed yet.
@@ -49,7 +49,7 @@ class Listing {
   void collect_bytes(std::uint16_t address, std::uint8_t first, std::uint8_t second, bool pair);
   void set_page_title(std::string_view title);
 
-  std::unique_ptr<OutputStream> listing_file;
+  OutputStream* listing_file = nullptr;
   bool list_this_line = false;
   bool source_pending = false;
   // Positions 1 to 4; a statement never puts a word behind more than one single byte, so

@@ -3,7 +3,8 @@
 #include <string>
 
 #include "driver/assembler.h"
-#include "output/hex.h"
+#include "text/hex.h"
+#include "tool/version.h"
 
 namespace kora {
 
@@ -123,16 +124,12 @@ void ObjectWriter::obj_write_trailer() {
   line += "  ";
   line += stamp.substr(11, 8);
   line += "    KORA       VERSION ";
-  line += Assembler::kVersion;
+  line += kVersion;
   line += '\n';
   object_file_->write(line);
   const bool ok = object_file_->flush();
-  object_file_.reset();
+  object_file_ = nullptr;
   if (!ok) as_.diag.report_error(ERR_OBJECT_WRITE);
-}
-
-void ObjectWriter::flush_for_abort() {
-  if (object_file_) object_file_->flush();
 }
 
 }  // namespace kora

@@ -5,10 +5,9 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string_view>
 
-#include "driver/platform.h"
+#include "platform/platform.h"
 
 namespace kora {
 
@@ -20,7 +19,8 @@ class ObjectWriter {
 
   explicit ObjectWriter(Assembler& as) : as_(as) {}
 
-  void open(std::unique_ptr<OutputStream> file) { object_file_ = std::move(file); }
+  // The object file is owned by the run, which puts it in place once the source is done.
+  void open(OutputStream& file) { object_file_ = &file; }
 
   // Starts the records with the program header: the size of the relocatable section and
   // the program identifier, upper-cased.
@@ -38,8 +38,6 @@ class ObjectWriter {
   void obj_write_word(std::uint16_t value, std::uint16_t attr, std::uint16_t ref);
   // Closes the last record, writes the trailer line and closes the file.
   void obj_write_trailer();
-  // Hands out what was written so far, as a run that ends abnormally leaves it.
-  void flush_for_abort();
 
  private:
   void obj_put_char(char c);
@@ -49,7 +47,7 @@ class ObjectWriter {
   void close_record();
 
   Assembler& as_;
-  std::unique_ptr<OutputStream> object_file_;
+  OutputStream* object_file_ = nullptr;
   bool obj_byte_pending_ = false;
   std::uint16_t obj_pending_word_ = 0;
   std::uint16_t obj_checksum_ = 0;

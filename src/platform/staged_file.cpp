@@ -89,6 +89,24 @@ bool staged_target(const std::string& path, std::string& target, std::string& er
   return false;
 }
 
+FileIdentity file_identity(const std::string& path) {
+  const auto device_and_node = [](const struct stat& info) {
+    return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+  };
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) {
+    return {device_and_node(info), !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)};
+  }
+  if (errno != ENOENT) return {};
+  std::string target;
+  int error_number = 0;
+  if (!follow_links(path, target, error_number) ||
+      ::stat(directory_of(target).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    return {};
+  }
+  return {device_and_node(info) + "/" + name_of(target), false};
+}
+
 StagedFile StagedFile::open(const std::string& path) {
   StagedFile file;
   struct stat info {};

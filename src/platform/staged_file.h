@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/platform.h"
+
 namespace kora {
 
 class StagedFile {
@@ -25,6 +27,8 @@ class StagedFile {
   ~StagedFile();
 
   bool is_open() const { return fd_ >= 0; }
+  // True for an open special file, which is written in place instead of replaced.
+  bool in_place() const { return is_open() && temporary_.empty(); }
   int fd() const { return fd_; }
   // The reason of the last failure, from the system's error text.
   const std::string& error() const { return error_; }
@@ -61,5 +65,11 @@ std::string staged_temporary_name(const std::string& target, long pid);
 // The file that StagedFile::open(path) replaces: path with its symbolic links followed, a
 // dangling one to the name it points at. False and error set when they cannot be followed.
 bool staged_target(const std::string& path, std::string& target, std::string& error);
+
+// What the file that path leads to is known by: the same key for two names of one existing
+// file, whatever links lead there, and for two names of one file yet to be made (its
+// directory and name once symbolic links are followed, where a new version would be put).
+// No key when that cannot be told: the file cannot be looked at, or its directory is missing.
+FileIdentity file_identity(const std::string& path);
 
 }  // namespace kora

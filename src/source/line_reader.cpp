@@ -1,5 +1,6 @@
 #include "source/line_reader.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -38,6 +39,37 @@ char* find_line_feed(char* from, const char* to) {
   return nullptr;
 }
 
+// A digest of a block, to tell a file that gives other bytes when it is read again: four
+// lanes of multiply and rotate over 64-bit words. Each step is a bijection, so a change
+// within one word always changes the digest; the cost is small next to reading the block.
+std::uint64_t block_digest(const char* data, std::size_t length) {
+  constexpr std::uint64_t kOdd = 0x9E3779B97F4A7C15;
+  std::uint64_t lanes[4] = {length, length ^ 1, length ^ 2, length ^ 3};
+  const auto step = [](std::uint64_t lane, std::uint64_t word) {
+    return std::rotl((lane ^ word) * kOdd, 31);
+  };
+  std::size_t at = 0;
+  for (; at + 4 * kWord <= length; at += 4 * kWord) {
+    for (std::size_t k = 0; k < 4; ++k) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, data + at + k * kWord, kWord);
+      lanes[k] = step(lanes[k], word);
+    }
+  }
+  for (; at < length; at += kWord) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, data + at, std::min(kWord, length - at));
+    lanes[0] = step(lanes[0], word);
+  }
+  std::uint64_t digest =
+      lanes[0] ^ std::rotl(lanes[1], 16) ^ std::rotl(lanes[2], 32) ^ std::rotl(lanes[3], 48);
+  // The lanes' high bits reach the low ones.
+  digest ^= digest >> 33;
+  digest *= 0xFF51AFD7ED558CCD;
+  digest ^= digest >> 33;
+  return digest;
+}
+
 }  // namespace
 
 LineReader::LineReader(std::unique_ptr<InputStream> input)
@@ -48,6 +80,12 @@ bool LineReader::refill() {
   const long n = input_->read(buffer_.data(), kBufferSize);
   if (n < 0) {
     failed_ = true;
+    return false;
+  }
+  // The end of the file counts as a block, so that a file that grew or shrank by whole
+  // blocks differs too.
+  if (!note_block(static_cast<std::size_t>(n))) {
+    changed_ = true;
     return false;
   }
   position_ = 0;
@@ -86,11 +124,10 @@ ReadResult LineReader::read_split_line(std::string_view& line) {
   try {
     return read_joined_line(line);
   } catch (const std::bad_alloc&) {
-    // A line too long for the memory there is cannot be read either.
     std::string().swap(joined_);
     failed_ = true;
     lines_lie_whole_ = false;
-    return ReadResult::Error;
+    return ReadResult::TooLong;
   }
 }
 
@@ -100,7 +137,7 @@ ReadResult LineReader::read_joined_line(std::string_view& line) {
   bool taken = false;
   bool ended_by_line_feed = false;
   bool may_hold_nul = false;
-  while (!at_end_ && !failed_) {
+  while (!at_end_ && !failed_ && !changed_) {
     if (position_ == length_) {
       if (ctrl_z_seen_) {
         at_end_ = true;
@@ -126,6 +163,7 @@ ReadResult LineReader::read_joined_line(std::string_view& line) {
     break;
   }
   if (failed_) return ReadResult::Error;
+  if (changed_) return ReadResult::Changed;
   if (!ended_by_line_feed && !taken) return ReadResult::End;
   if (!joined_.empty() && joined_.back() == '\r') joined_.pop_back();
   if (may_hold_nul) {
@@ -139,9 +177,25 @@ ReadResult LineReader::read_joined_line(std::string_view& line) {
   return ReadResult::Line;
 }
 
+bool LineReader::note_block(std::size_t length) {
+  const std::uint64_t digest = block_digest(buffer_.data(), length);
+  if (!checking_) {
+    digests_.push_back(digest);
+    return true;
+  }
+  return blocks_checked_ < digests_.size() && digests_[blocks_checked_++] == digest;
+}
+
+void LineReader::check_against(std::vector<std::uint64_t> digests) {
+  digests_ = std::move(digests);
+  checking_ = true;
+  blocks_checked_ = 0;
+}
+
 bool LineReader::rewind() {
   position_ = length_ = 0;
-  at_end_ = failed_ = ctrl_z_seen_ = buffer_holds_nul_ = lines_lie_whole_ = false;
+  at_end_ = failed_ = ctrl_z_seen_ = buffer_holds_nul_ = lines_lie_whole_ = changed_ = false;
+  check_against(std::move(digests_));
   return input_->rewind();
 }
 

@@ -9,13 +9,21 @@ namespace kora {
 void SourceReader::open_source(std::unique_ptr<InputStream> input, const std::string& path) {
   source_file_ = std::make_unique<LineReader>(std::move(input));
   source_path_ = path;
+  source_identity_ = as_.platform.files.identify(path).key;
   copy_files_read_.clear();
+  copy_digests_.clear();
   line_from_copy_ = false;
   line_number_ = 0;
 }
 
 void SourceReader::rewind_source() {
   if (!source_file_->rewind()) as_.errors.fatal_file_error("can't read", source_path_);
+}
+
+void SourceReader::check_source_still_there() {
+  if (as_.platform.files.identify(source_path_).key != source_identity_) {
+    as_.errors.fatal_file_error("file changed during assembly", source_path_);
+  }
 }
 
 void SourceReader::close_source() {
@@ -29,15 +37,28 @@ void SourceReader::start_pass() {
   line_numbers_.start_pass();
   end_of_source = false;
   source_lines_read_ = 0;
+  copy_files_opened_ = 0;
   line_from_copy_ = false;
   line_number_ = 0;
 }
 
 bool SourceReader::read_line(LineReader& reader, const std::string& name) {
   const ReadResult result = reader.read_line(as_.scan.source_line);
-  // A file that cannot be read is not a file that has ended.
-  if (result == ReadResult::Error) as_.errors.fatal_file_error("can't read", name);
+  if (result >= ReadResult::Error) [[unlikely]] {
+    fail_reading(result, name);
+  }
   return result == ReadResult::Line;
+}
+
+void SourceReader::fail_reading(ReadResult result, const std::string& name) {
+  switch (result) {
+    // A file that cannot be read is not a file that has ended.
+    case ReadResult::Error: as_.errors.fatal_file_error("can't read", name);
+    // Pass 2 would get other lines than pass 1 measured.
+    case ReadResult::Changed: as_.errors.fatal_file_error("file changed during assembly", name);
+    // Endless bytes without a line feed (/dev/zero).
+    default: as_.errors.fatal_file_error("line too long for memory", name);
+  }
 }
 
 void SourceReader::read_source_line() {
@@ -66,6 +87,7 @@ void SourceReader::read_source_line() {
 }
 
 void SourceReader::close_copy_file() {
+  if (copy_file_ && as_.pass.one()) copy_digests_.push_back(copy_file_->take_digests());
   line_numbers_.leave_copy_file();
   // The current line may lie in the file's buffer: the reader goes with the next line.
   closed_copy_file_ = std::move(copy_file_);
@@ -126,9 +148,18 @@ void SourceReader::directive_copy() {
     as_.errors.write("File: " + name + "\n");
     as_.diag.report_error(ERR_COPY_OPEN);
   }
+  as_.outputs.copy_file_opened(opened);
   copy_file_ = std::make_unique<LineReader>(std::move(input));
   // A later read error names the file as it was found.
   copy_name_ = opened;
+  if (as_.pass.two()) {
+    // Pass 2 meets the COPY files of pass 1 in the same order, unless the source changed.
+    if (copy_files_opened_ == copy_digests_.size()) {
+      as_.errors.fatal_file_error("file changed during assembly", opened);
+    }
+    copy_file_->check_against(std::move(copy_digests_[copy_files_opened_]));
+  }
+  ++copy_files_opened_;
   bool known = false;
   for (const std::string& read : copy_files_read_) known = known || read == opened;
   if (!known) copy_files_read_.push_back(opened);

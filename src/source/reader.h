@@ -20,6 +20,9 @@ class SourceReader {
 
   void open_source(std::unique_ptr<InputStream> input, const std::string& path);
   void rewind_source();
+  // After pass 2: the run ends when the source's path leads to another file than the one
+  // read (it was replaced while the run read it).
+  void check_source_still_there();
   void close_source();
   void start_pass();
 
@@ -45,6 +48,8 @@ class SourceReader {
 
  private:
   bool read_line(LineReader& reader, const std::string& name);
+  [[noreturn, gnu::cold, gnu::noinline]] void fail_reading(ReadResult result,
+                                                           const std::string& name);
   // Opens the named COPY file, trying the other spellings, then the include directories;
   // opened receives the path found.
   std::unique_ptr<InputStream> open_copy_file(const std::string& collected,
@@ -59,6 +64,11 @@ class SourceReader {
   std::string copy_name_;
   std::vector<std::string> copy_files_read_;
   LineNumbers line_numbers_;
+  std::string source_identity_;
+  // The digests of what each COPY file opened in pass 1 gave, in order; pass 2 checks each
+  // COPY file it opens against them.
+  std::vector<std::vector<std::uint64_t>> copy_digests_;
+  std::size_t copy_files_opened_ = 0;
   // Lines read in this pass from the source and from the current COPY file.
   std::uint32_t source_lines_read_ = 0;
   std::uint32_t copy_lines_read_ = 0;

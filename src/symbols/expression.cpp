@@ -59,65 +59,71 @@ void ExpressionEvaluator::evaluate_operand() {
 
 ExpressionEvaluator::Term ExpressionEvaluator::parse_expression() {
   Scanner& scan = as_.scan;
-  const Term first = parse_term();
-  std::uint16_t value = first.value;
-  std::uint16_t left_attr = first.attr;
-  while (is_operator(scan.current_char)) {
-    const std::uint16_t op = scan.current_char;
-    scan.next_char();
-    const auto [right, right_attr] = parse_term();
-    const bool left_absolute = (left_attr & ATTR_ABSOLUTE) != 0;
-    const bool right_absolute = (right_attr & ATTR_ABSOLUTE) != 0;
-    const bool any_external = ((left_attr | right_attr) & ATTR_EXTERNAL) != 0;
-    if (left_absolute && right_absolute) {
-      value = apply_operator(value, op, right);
-    } else if (!left_absolute && right_absolute && (op == '+' || op == '-')) {
-      value = apply_operator(value, op, right);
-    } else if (left_absolute && !right_absolute && op == '+') {
-      value = apply_operator(value, op, right);
-      left_attr &= static_cast<std::uint16_t>(~ATTR_ABSOLUTE);
-    } else if (!left_absolute && !right_absolute && op == '-' && !any_external) {
-      // The difference of two relocatable values is absolute.
-      value = apply_operator(value, op, right);
-      left_attr |= ATTR_ABSOLUTE;
-    } else {
-      as_.diag.report_error(ERR_INVALID_EXPRESSION);
+  open_parentheses_.clear();
+  Term left;
+  std::uint16_t op = 0;
+  for (;;) {
+    // A term: one optional minus, then an opening parenthesis or a primary.
+    const bool negate = scan.current_char == '-';
+    if (negate) scan.next_char();
+    if (scan.current_char == '(') {
+      scan.next_char();
+      open_parentheses_.push_back({left, static_cast<std::uint8_t>(op), negate});
+      op = 0;
+      continue;
+    }
+    Term term = parse_primary();
+    if (negate) term = negated(term);
+    for (;;) {
+      left = op == 0 ? term : combine(left, op, term);
+      if (is_operator(scan.current_char)) {
+        op = scan.current_char;
+        scan.next_char();
+        break;
+      }
+      if (open_parentheses_.empty()) return left;
+      // The inner expression ends: it is a term of the one around it. No term-end test
+      // follows a closing parenthesis.
+      if (scan.current_char == ')') {
+        scan.next_char();
+      } else {
+        as_.diag.report_error(ERR_MISSING_PAREN);
+      }
+      const OpenParenthesis outer = open_parentheses_.back();
+      open_parentheses_.pop_back();
+      term = outer.negate ? negated(left) : left;
+      left = outer.left;
+      op = outer.op;
     }
   }
-  return {value, left_attr};
 }
 
-ExpressionEvaluator::Term ExpressionEvaluator::parse_term() {
-  Scanner& scan = as_.scan;
-  bool negate = false;
-  if (scan.current_char == '-') {
-    scan.next_char();
-    negate = true;
-  }
-  Term term;
-  if (scan.current_char == '(' && paren_depth_ >= kMaxParenDepth) {
-    // Deeper nesting than any real expression needs is a syntax error, so that no source
-    // can exhaust the stack.
-    term = reject_term();
-  } else if (scan.current_char == '(') {
-    scan.next_char();
-    ++paren_depth_;
-    term = parse_expression();
-    --paren_depth_;
-    if (scan.current_char == ')') {
-      scan.next_char();
-    } else {
-      as_.diag.report_error(ERR_MISSING_PAREN);
-    }
+ExpressionEvaluator::Term ExpressionEvaluator::combine(Term left, std::uint16_t op, Term right) {
+  const bool left_absolute = (left.attr & ATTR_ABSOLUTE) != 0;
+  const bool right_absolute = (right.attr & ATTR_ABSOLUTE) != 0;
+  const bool any_external = ((left.attr | right.attr) & ATTR_EXTERNAL) != 0;
+  if (left_absolute && right_absolute) {
+    left.value = apply_operator(left.value, op, right.value);
+  } else if (!left_absolute && right_absolute && (op == '+' || op == '-')) {
+    left.value = apply_operator(left.value, op, right.value);
+  } else if (left_absolute && !right_absolute && op == '+') {
+    left.value = apply_operator(left.value, op, right.value);
+    left.attr &= static_cast<std::uint16_t>(~ATTR_ABSOLUTE);
+  } else if (!left_absolute && !right_absolute && op == '-' && !any_external) {
+    // The difference of two relocatable values is absolute.
+    left.value = apply_operator(left.value, op, right.value);
+    left.attr |= ATTR_ABSOLUTE;
   } else {
-    term = parse_primary();
+    as_.diag.report_error(ERR_INVALID_EXPRESSION);
   }
-  if (negate) {
-    if ((term.attr & ATTR_ABSOLUTE) != 0) {
-      term.value = static_cast<std::uint16_t>(-term.value);
-    } else {
-      as_.diag.report_error(ERR_INVALID_EXPRESSION);
-    }
+  return left;
+}
+
+ExpressionEvaluator::Term ExpressionEvaluator::negated(Term term) {
+  if ((term.attr & ATTR_ABSOLUTE) != 0) {
+    term.value = static_cast<std::uint16_t>(-term.value);
+  } else {
+    as_.diag.report_error(ERR_INVALID_EXPRESSION);
   }
   return term;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace kora {
 
@@ -14,8 +15,6 @@ class ExpressionEvaluator {
 
   // Evaluates the expression at current_char into expr_value and expr_attr.
   void evaluate_operand();
-
-  static constexpr int kMaxParenDepth = 100;
 
   std::uint16_t expr_value = 0;
   std::uint16_t expr_attr = 0;
@@ -30,9 +29,23 @@ class ExpressionEvaluator {
     std::uint16_t value = 0;
     std::uint16_t attr = 0;
   };
+  // An expression waiting for the parenthesised term that is being read: its running value
+  // and attribute, the operator the term is the right operand of (0 when the term is its
+  // first), and whether a minus stands before the parenthesis.
+  struct OpenParenthesis {
+    Term left;
+    std::uint8_t op = 0;
+    bool negate = false;
+  };
 
+  // The operator chain, with parenthesised terms to any depth: each opening parenthesis
+  // keeps the expression around it on a stack instead of a call, so nesting costs memory in
+  // proportion to the line and never the program's stack.
   Term parse_expression();
-  Term parse_term();
+  // The left operand combined with the right one by the operator, as the attributes allow.
+  Term combine(Term left, std::uint16_t op, Term right);
+  // A minus before a term: only an absolute value can be negated.
+  Term negated(Term term);
   Term parse_primary();
   Term parse_symbol_term();
   std::uint16_t parse_number(unsigned base);
@@ -45,7 +58,7 @@ class ExpressionEvaluator {
   Term reject_term();
 
   Assembler& as_;
-  int paren_depth_ = 0;
+  std::vector<OpenParenthesis> open_parentheses_;
 };
 
 }  // namespace kora

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "driver/assembler.h"
-#include "driver/memory_platform.h"
+#include "platform/memory_platform.h"
 #include "support/assembler_harness.h"
 #include "support/assembly_run.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "driver/assembler.h"
-#include "driver/memory_platform.h"
 #include "driver/options.h"
+#include "platform/memory_platform.h"
 #include "support/assembly_run.h"
 
 namespace kora::testing {
@@ -240,12 +240,12 @@ TEST(CommandLine, FilesThatCannotBeOpened) {
        {"t.mpo"},
        "KORA: Fatal error, can't open: t.mpo\n" + abnormal,
        {"t.asm"}},
-      // The object file was made before the listing failed, and stays.
+      // The object file was opened before the listing failed, and is dropped with it.
       {"listing file",
        {"t"},
        {"t.lst"},
        "KORA: Fatal error, can't open: t.lst\n" + abnormal,
-       {"t.asm", "t.mpo"}},
+       {"t.asm"}},
       {"listing file with -o",
        {"-o", "t"},
        {"t.lst"},

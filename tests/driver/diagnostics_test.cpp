@@ -1,5 +1,4 @@
-// The diagnostics table against the manual page's table of messages, and the one-line form
-// of --diagnostics=gnu.
+// The diagnostics table against the manual page's table of messages.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -62,24 +61,6 @@ TEST(DiagnosticTable, ManPageListsEveryCodeWithItsClassAndMessage) {
     EXPECT_EQ(row.code, std::to_string(diagnostic.code));
     EXPECT_EQ(row.severity, man_page_class(diagnostic.severity));
     EXPECT_EQ(row.message, diagnostic.message);
-  }
-}
-
-TEST(DiagnosticFormat, GnuLine) {
-  struct Case {
-    std::uint32_t line;
-    Severity severity;
-    const char* expected;
-  };
-  const Case cases[] = {
-      {12, Severity::Warning, "dir/t.asm:12: warning: Value truncated\n"},
-      {1, Severity::Error, "dir/t.asm:1: error: Value truncated\n"},
-      {70000, Severity::Fatal, "dir/t.asm:70000: fatal error: Value truncated\n"},
-      // No line is current: the file alone.
-      {0, Severity::Fatal, "dir/t.asm: fatal error: Value truncated\n"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(gnu_diagnostic_line("dir/t.asm", c.line, c.severity, "Value truncated"), c.expected);
   }
 }
 

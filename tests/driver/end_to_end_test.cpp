@@ -33,7 +33,7 @@ class EndToEnd : public ::testing::Test, public ScratchDirectory {
   // merged, standard output and standard error share one file, read into out.
   Result run(const std::vector<std::string>& args, const std::string& env = kEpoch,
              bool merged = false, rlim_t address_space = RLIM_INFINITY) const {
-    return run_program(root(), KORA_BINARY, args, {env, merged, address_space, {}});
+    return run_program(root(), KORA_BINARY, args, {env, merged, address_space, {}, {}});
   }
 };
 
@@ -152,20 +152,25 @@ TEST_F(EndToEnd, MessagesInOrderOnOneTerminal) {
   EXPECT_EQ(r.out,
             kBanner + "t.asm\nFile: NOPE\n *********  Error in opening copy file\n" + kAbnormal);
   write("t.asm", " DATA GHOST\n");
-  r = run({"-l", "t", "t"}, kEpoch, true);
-  const std::string one = "t.asm\n" + std::string(18, ' ') +
-                          " DATA GHOST\n *********  Undefined symbol\n"
-                          "Assembly complete 1 Errors 0 Warnings\n";
-  EXPECT_EQ(r.out, kBanner + one + one);
+  write("u.asm", " DATA GHOST\n");
+  r = run({"-l", "t", "u"}, kEpoch, true);
+  const auto one = [](const std::string& source) {
+    return source + "\n" + std::string(18, ' ') +
+           " DATA GHOST\n *********  Undefined symbol\n"
+           "Assembly complete 1 Errors 0 Warnings\n";
+  };
+  EXPECT_EQ(r.out, kBanner + one("t.asm") + one("u.asm"));
 }
 
+// The object file opened before is dropped: the earlier one stays, and no new file is left.
 TEST_F(EndToEnd, OutputFileThatCannotBeOpened) {
   write("t.asm", " BYTE 1\n");
+  write("t.mpo", "earlier object\n");
   fs::create_directory(path("t.lst"));
   const Result r = run({"t"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, kBanner + "KORA: Fatal error, can't open: t.lst\n" + kAbnormal);
-  EXPECT_EQ(read("t.mpo"), "");
+  EXPECT_EQ(read("t.mpo"), "earlier object\n");
   EXPECT_EQ(files_in(), (std::vector<std::string>{"t.asm", "t.lst", "t.mpo"}));
 }
 
@@ -214,58 +219,66 @@ class FullDevice : public EndToEnd {
   }
 };
 
+// The object file was complete when the listing failed, but the source failed: the earlier
+// object file stays, and the device stays a device.
 TEST_F(FullDevice, ListingCannotBeWritten) {
   write("t.asm", " BYTE 1,2,3\n");
+  write("t.mpo", "earlier object\n");
   fs::create_symlink("/dev/full", path("t.lst"));
   const Result r = run({"t"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, kBanner + "t.asm\n" + kClean + kAbnormal);
   EXPECT_EQ(r.out, " *********  Error writing to list file\n");
-  EXPECT_EQ(check_object_file(read("t.mpo")), std::vector<std::string>{});
-  EXPECT_EQ(read("t.mpo"),
-            "K0003NO$IDT  A0000B0102*037FA46F\n"
-            ":      NO$IDT    Mar05 97  14:07:09    KORA       VERSION PC 4.0\n");
+  EXPECT_EQ(read("t.mpo"), "earlier object\n");
+  EXPECT_EQ(files_in(), (std::vector<std::string>{"t.asm", "t.lst", "t.mpo"}));
+  EXPECT_EQ(fs::read_symlink(path("t.lst")), "/dev/full");
 }
 
 TEST_F(FullDevice, ObjectFileCannotBeWritten) {
   write("t.asm", " BYTE 1,2,3\n");
+  write("t.lst", "earlier listing\n");
   fs::create_symlink("/dev/full", path("t.mpo"));
   const Result r = run({"t"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, kBanner + "t.asm\n" + kAbnormal);
   EXPECT_EQ(r.out, " *********  Error writing to object file\n");
-  const std::string listing = read("t.lst");
-  EXPECT_NE(listing.find(" 0000 01 02 03     BYTE 1,2,3\n"), std::string::npos);
-  EXPECT_EQ(listing.find("Assembly complete"), std::string::npos);
+  EXPECT_EQ(read("t.lst"), "earlier listing\n");
+  EXPECT_EQ(files_in(), (std::vector<std::string>{"t.asm", "t.lst", "t.mpo"}));
 }
 
-// The failure shows in the middle of pass 2: the listing stays as far as it was written.
+// The failure shows in the middle of pass 2: a listing written in place (a FIFO) has the
+// lines up to there.
 TEST_F(FullDevice, FatalErrorInTheMiddleOfTheListing) {
   std::string source;
   for (int i = 0; i < 20000; ++i) source += " DATA >1234,>5678\n";
   source += "LAST BYTE 9\n";
   write("t.asm", source);
   fs::create_symlink("/dev/full", path("t.mpo"));
+  FifoCapture listing_fifo(path("t.lst"));
   const Result r = run({"t"});
+  const std::string listing = listing_fifo.finish();
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, kBanner + "t.asm\n" + kAbnormal);
   EXPECT_EQ(r.out, " *********  Error writing to object file\n");
-  const std::string listing = read("t.lst");
   EXPECT_NE(listing.find(" 0000 12 34 56 78  DATA >1234,>5678\n"), std::string::npos);
   EXPECT_EQ(listing.find("LAST"), std::string::npos);
 }
 
-// A line longer than the memory there is: a clear error, not a crash.
+// A line longer than the memory there is: an error that says so, not a crash.
 TEST_F(EndToEnd, LineLongerThanTheMemory) {
 #ifdef KORA_SANITIZED
   GTEST_SKIP() << "the sanitizers need more address space than the limit allows";
 #endif
   if (!fs::exists("/dev/zero")) GTEST_SKIP() << "no /dev/zero";
   fs::create_symlink("/dev/zero", path("z.asm"));
+  write("z.mpo", "earlier object\n");
   const Result r = run({"z"}, kEpoch, false, rlim_t{1} << 30);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, kBanner + "z.asm\nKORA: Fatal error, can't read: z.asm\n" + kAbnormal);
+  EXPECT_EQ(r.err,
+            kBanner + "z.asm\nKORA: Fatal error, line too long for memory: z.asm\n" + kAbnormal);
   EXPECT_EQ(r.out, "");
+  EXPECT_EQ(read("z.mpo"), "earlier object\n");
+  EXPECT_EQ(files_in(), (std::vector<std::string>{"z.asm", "z.mpo"}));
 }
 
 TEST_F(EndToEnd, SourceDateEpoch) {
@@ -278,9 +291,17 @@ TEST_F(EndToEnd, SourceDateEpoch) {
   EXPECT_EQ(mpo.substr(mpo.find('\n') + 1),
             ":      when      Jan01 99  00:00:00    KORA       VERSION PC 4.0\n");
 
-  // Anything but a non-negative decimal integer leaves the local time.
-  for (const char* env :
-       {"SOURCE_DATE_EPOCH=-1", "SOURCE_DATE_EPOCH=12x", "SOURCE_DATE_EPOCH=", ""}) {
+  // The last second the date text can show.
+  r = run({"t"}, "SOURCE_DATE_EPOCH=253402300799");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(read("t.lst").substr(0, header.size()),
+            page_header("when    ", "Fri Dec 31 23:59:59 9999"));
+
+  // Anything but a non-negative decimal integer up to the end of the year 9999 leaves the
+  // local time.
+  for (const char* env : {"SOURCE_DATE_EPOCH=-1", "SOURCE_DATE_EPOCH=12x", "SOURCE_DATE_EPOCH=", "",
+                          "SOURCE_DATE_EPOCH=253402300800", "SOURCE_DATE_EPOCH=9223372036854775808",
+                          "SOURCE_DATE_EPOCH=99999999999999999999999999"}) {
     r = run({"t"}, env);
     EXPECT_EQ(r.status, 0) << env;
     const std::string first_line = read("t.lst").substr(0, read("t.lst").find('\n'));

@@ -1,7 +1,8 @@
 // Faults from outside and hostile input, run on the real kora program in a temporary
-// directory: files it may not read or write, a second source that fails after a first one
-// was finished, huge sources and lines, very many symbols, code beyond 64 KiB and
-// expressions nested far too deeply.
+// directory: files it may not read, a second source that fails after a first one was
+// finished, huge sources and lines, very many symbols, code beyond 64 KiB and expressions
+// nested far too deeply. Outputs that cannot be written are in write_faults_test, in-process
+// and on the real program.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -143,45 +144,6 @@ TEST_F(Permissions, UnreadableCopyFile) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, kBanner + "t.asm\nFile: INC\n" + kAbnormal);
   EXPECT_EQ(r.out, " *********  Error in opening copy file\n");
-}
-
-// The outputs go beside the source; when that directory takes no new file, the first
-// output that cannot be created ends the run, and without outputs the run completes.
-TEST_F(Permissions, OutputDirectoryNotWritable) {
-  struct Case {
-    std::vector<std::string> args;
-    int status;
-    std::string err;
-  };
-  const Case cases[] = {
-      {{"sub/t"}, 1, kBanner + "KORA: Fatal error, can't open: sub/t.mpo\n" + kAbnormal},
-      {{"-o", "sub/t.asm"}, 1, kBanner + "KORA: Fatal error, can't open: sub/t.lst\n" + kAbnormal},
-      {{"-ol", "sub/t"}, 0, kBanner + "sub/t.asm\n" + kClean},
-  };
-  fs::create_directory(path("sub"));
-  write("sub/t.asm", " BYTE 1\n");
-  fs::permissions(path("sub"), fs::perms::owner_read | fs::perms::owner_exec |
-                                   fs::perms::group_read | fs::perms::group_exec |
-                                   fs::perms::others_read | fs::perms::others_exec);
-  for (const Case& c : cases) {
-    const Result r = run(c.args, User::Unprivileged);
-    EXPECT_EQ(r.status, c.status) << c.args.back();
-    EXPECT_EQ(r.err, c.err) << c.args.back();
-    EXPECT_EQ(r.out, "") << c.args.back();
-    EXPECT_EQ(files_in("sub"), std::vector<std::string>{"t.asm"}) << c.args.back();
-  }
-}
-
-TEST_F(Permissions, ListingFileThatIsReadOnly) {
-  write("t.asm", " BYTE 1\n");
-  write("t.lst", "old listing\n");
-  fs::permissions(path("t.lst"),
-                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  const Result r = run({"t"}, User::Unprivileged);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, kBanner + "KORA: Fatal error, can't open: t.lst\n" + kAbnormal);
-  EXPECT_EQ(read("t.lst"), "old listing\n");
-  EXPECT_EQ(read("t.mpo"), "");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -524,9 +486,8 @@ TEST_F(Faults, OneStatementBeyondSixtyFourKilobytes) {
 }
 
 // ---------------------------------------------------------------------------------------
-// An expression nested a million parentheses deep is an error in its line, not the end of
-// the program.
-
+// An expression nested a million parentheses deep is evaluated like any other, or, when its
+// parentheses are not closed, is an error in its line; never the end of the program.
 TEST_F(Faults, ExpressionNestedAMillionDeep) {
   struct Case {
     const char* name;
@@ -534,13 +495,14 @@ TEST_F(Faults, ExpressionNestedAMillionDeep) {
     std::string unit;
     std::string middle;
     std::string closing;
+    std::string code;  // "" for the unclosed case, whose line is an error
   };
   const std::size_t depth = 1000000;
   const Case cases[] = {
-      {"unclosed", " DATA ", "(", "", ""},
-      {"closed", " DATA ", "(", "1", ")"},
-      {"negated", " DATA ", "-(", "1", ")"},
-      {"immediate operand", " MOV %", "(", "1", ")"},
+      {"unclosed", " DATA ", "(", "", "", ""},
+      {"closed", " DATA ", "(", "1", ")", "00 01 01"},
+      {"negated", " DATA ", "-(", "1", ")", "00 01 01"},
+      {"immediate operand", " MOV %", "(", "1", ")", "72 01 04 01"},
   };
   for (const Case& c : cases) {
     std::string line = c.head;
@@ -551,8 +513,14 @@ TEST_F(Faults, ExpressionNestedAMillionDeep) {
     write("deep.asm", line + "\n BYTE 1\n");
     const Result r = run({"deep"});
     EXPECT_EQ(r.signal, 0) << c.name;
-    EXPECT_EQ(r.status, 1) << c.name;
     EXPECT_EQ(r.err.substr(0, kBanner.size() + 9), kBanner + "deep.asm\n") << c.name;
+    if (!c.code.empty()) {
+      EXPECT_EQ(r.status, 0) << c.name;
+      EXPECT_EQ(r.err, kBanner + "deep.asm\n" + kClean) << c.name;
+      EXPECT_EQ(object_code(read("deep.mpo")), c.code) << c.name;
+      continue;
+    }
+    EXPECT_EQ(r.status, 1) << c.name;
     EXPECT_EQ(r.err.find("Assembly complete 0 Errors"), std::string::npos) << c.name;
     EXPECT_NE(r.err.find("Assembly complete "), std::string::npos) << c.name;
     const std::string listing = read("deep.lst");

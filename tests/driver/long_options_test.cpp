@@ -16,8 +16,8 @@
 
 #include "driver/assembler.h"
 #include "driver/dependency_file.h"
-#include "driver/memory_platform.h"
 #include "driver/options.h"
+#include "platform/memory_platform.h"
 #include "support/assembly_run.h"
 
 namespace kora::testing {
@@ -575,16 +575,30 @@ TEST(DependencyFiles, TargetsAndPrerequisites) {
 }
 
 TEST(DependencyFiles, MakeQuoting) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"plain/name.asm", "plain/name.asm"},
-      {"a b", "a\\ b"},
-      {"a\tb", "a\\\tb"},
-      {"a\\ b", "a\\\\\\ b"},  // the backslash before the blank is doubled
-      {"a\\b", "a\\b"},        // elsewhere a backslash stays
-      {"#1", "\\#1"},
-      {"$(x)", "$$(x)"},
+  struct Case {
+    std::string name;
+    std::string target;
+    std::string prerequisite;
   };
-  for (const auto& [name, quoted] : cases) EXPECT_EQ(make_quoted(name), quoted) << name;
+  const Case cases[] = {
+      {"plain/name.asm", "plain/name.asm", "plain/name.asm"},
+      {"a b", "a\\ b", "a\\ b"},
+      {"a\tb", "a\\\tb", "a\\\tb"},
+      {"a\\ b", "a\\\\\\ b", "a\\\\\\ b"},  // the backslash before the blank is doubled
+      {"a\\b", "a\\b", "a\\b"},             // elsewhere a backslash stays
+      {"#1", "\\#1", "\\#1"},
+      {"$(x)", "$$(x)", "$$(x)"},
+      {"c:d", "c\\:d", "c\\:d"},
+      {"c\\:d", "c\\\\\\:d", "c\\\\\\:d"},
+      {"x*y?[1]", "x\\*y\\?\\[1]", "x\\*y\\?\\[1]"},
+      // A '%' makes a target a pattern; in a prerequisite it is an ordinary character.
+      {"50%", "50\\%", "50%"},
+      {"5\\%", "5\\\\\\%", "5\\%"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(make_quoted(c.name, MakePosition::Target), c.target) << c.name;
+    EXPECT_EQ(make_quoted(c.name, MakePosition::Prerequisite), c.prerequisite) << c.name;
+  }
 }
 
 // Writing the dependency file must not destroy an input of the same name.
@@ -601,8 +615,9 @@ TEST(DependencyFiles, NeverReplacesAnInput) {
     const AssemblyRun run =
         run_kora({{"t.asm", " COPY t.d\n"}, {"t.d", " NOP\n"}}, {"--deps", "t"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, kBanner + "t.asm\n" + kClean +
-                           "KORA: Fatal error, output file is a COPY file: t.d\n" + kAbnormal);
+    // Refused when the COPY file is opened in pass 1.
+    EXPECT_EQ(run.err,
+              kBanner + "t.asm\nKORA: Fatal error, output file is an input: t.d\n" + kAbnormal);
     EXPECT_EQ(run.file("t.d"), " NOP\n");
   }
   {
@@ -702,6 +717,44 @@ TEST_F(MakeReadsDependencies, QuotedNamesAreTheFilesNames) {
   fs::remove(dir_ / "my $x#1.asm");
   EXPECT_NE(run({"make", "-n", "-f", "my $x#1.d", "my $x#1.lst"}, out), 0) << out;
   EXPECT_NE(out.find("my $x#1.asm"), std::string::npos) << out;
+}
+
+// Names with characters that mean something to make, in targets and prerequisites: make
+// knows each file by its name. A decoy that a wildcard would match is newer than anything.
+// A recipe for object files lets make -q tell an object that is out of date.
+TEST_F(MakeReadsDependencies, NamesWithCharactersMakeTreatsSpecially) {
+  write("rules.mk", "%.mpo:\n\t@:\n");
+  struct Case {
+    std::string stem;
+    std::string copy;
+    std::string decoy;
+  };
+  const Case cases[] = {
+      {"a:b", "c:d.equ", ""},
+      {"50%", "p%q.equ", ""},
+      {"x*y?[1]", "w*[2]?.equ", "xZyZ1.asm"},
+      {"back\\ slash", "b\\s.equ", ""},
+      {"my $x#1", "h#$(x).equ", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string deps = c.stem + ".d";
+    const std::string object = c.stem + ".mpo";
+    write(c.stem + ".asm", " COPY " + c.copy + "\n NOP\n");
+    write(c.copy, " NOP\n");
+    std::string out;
+    ASSERT_EQ(run({KORA_BINARY, "--deps", c.stem}, out), 0) << c.stem << ": " << out;
+    for (const std::string& name : {c.stem + ".asm", c.copy, deps}) touch(name, -100);
+    if (!c.decoy.empty()) write(c.decoy, "");
+    const std::vector<std::string> query = {"make", "-q", "-f", deps, "-f", "rules.mk", object};
+    // Make finds the target and every prerequisite by its name: nothing to do.
+    EXPECT_EQ(run(query, out), 0) << c.stem << ": " << out;
+    touch(c.copy, 100);
+    EXPECT_EQ(run(query, out), 1) << c.stem << ": " << out;
+    // A COPY file that is gone has its empty rule.
+    fs::remove(dir_ / c.copy);
+    EXPECT_EQ(run(query, out), 1) << c.stem << ": " << out;
+    EXPECT_EQ(out.find("No rule"), std::string::npos) << c.stem << ": " << out;
+  }
 }
 
 }  // namespace

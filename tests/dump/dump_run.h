@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/memory_platform.h"
 #include "dump/command_line.h"
+#include "platform/memory_platform.h"
 
 namespace kora::testing {
 

@@ -1,5 +1,5 @@
-// The linker on real files: the disk file access, the kora-link program itself, and a round
-// trip of its Intel HEX and S-record images through objcopy.
+// The linker on real files: the kora-link program itself, and a round trip of its Intel HEX
+// and S-record images through objcopy.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "link/disk_file_access.h"
 #include "link_support.h"
+#include "platform/disk_platform.h"
 
 namespace kora::link::testing {
 namespace {
@@ -62,83 +62,6 @@ int shell(const std::string& command) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(LinkDiskFileAccess, StagedOutputReplacesItsTargetOnlyWhenCommitted) {
-  TemporaryDirectory dir;
-  DiskFileAccess disk;
-  write_file(dir / "out.hex", "old\n");
-  std::string reason;
-  {
-    const std::unique_ptr<OutputFile> dropped = disk.stage(dir / "out.hex", reason);
-    ASSERT_NE(dropped, nullptr) << reason;
-    ASSERT_TRUE(dropped->write("half"));
-    ASSERT_TRUE(dropped->finish());
-  }
-  EXPECT_EQ(read_file(dir / "out.hex"), "old\n");
-  EXPECT_EQ(dir.names(), std::vector<std::string>{"out.hex"});
-  const std::unique_ptr<OutputFile> output = disk.stage(dir / "out.hex", reason);
-  ASSERT_NE(output, nullptr) << reason;
-  ASSERT_TRUE(output->write("new\n"));
-  EXPECT_EQ(read_file(dir / "out.hex"), "old\n");
-  ASSERT_TRUE(output->commit()) << output->error();
-  EXPECT_EQ(read_file(dir / "out.hex"), "new\n");
-  EXPECT_EQ(dir.names(), std::vector<std::string>{"out.hex"});
-
-  std::string contents;
-  ASSERT_TRUE(disk.read(dir / "out.hex", contents, reason)) << reason;
-  EXPECT_EQ(contents, "new\n");
-}
-
-TEST(LinkDiskFileAccess, FailuresGiveTheSystemsReason) {
-  TemporaryDirectory dir;
-  DiskFileAccess disk;
-  std::string reason;
-  std::string contents;
-  EXPECT_FALSE(disk.read(dir / "missing.mpo", contents, reason));
-  EXPECT_EQ(reason, "No such file or directory");
-  EXPECT_FALSE(disk.read(dir.path().string(), contents, reason));
-  EXPECT_EQ(reason, "Is a directory");
-  EXPECT_EQ(disk.stage(dir / "no/such/dir/out.hex", reason), nullptr);
-  EXPECT_EQ(reason, "No such file or directory");
-  fs::create_directory(dir / "taken.hex");
-  EXPECT_EQ(disk.stage(dir / "taken.hex", reason), nullptr);
-  EXPECT_EQ(reason, "Is a directory");
-  const std::unique_ptr<OutputFile> full = disk.stage("/dev/full", reason);
-  ASSERT_NE(full, nullptr) << reason;
-  EXPECT_FALSE(full->write("x"));
-  EXPECT_EQ(full->error(), "No space left on device");
-  EXPECT_EQ(dir.names(), std::vector<std::string>{"taken.hex"});
-}
-
-TEST(LinkDiskFileAccess, IdentityIsTheFileNotItsSpelling) {
-  TemporaryDirectory dir;
-  DiskFileAccess disk;
-  fs::create_directory(dir / "sub");
-  write_file(dir / "a.hex", "a");
-  write_file(dir / "b.hex", "b");
-  fs::create_hard_link(dir / "a.hex", dir / "hard.hex");
-  fs::create_symlink("a.hex", dir / "soft.hex");
-  fs::create_symlink("sub/new.hex", dir / "dangling.hex");
-  const auto a = disk.identify(dir / "a.hex");
-  ASSERT_TRUE(a.has_value());
-  EXPECT_EQ(a->name, "") << "a file that exists is its device and inode";
-  for (const std::string same : {"./a.hex", "sub/../a.hex", "hard.hex", "soft.hex"}) {
-    EXPECT_EQ(disk.identify(dir / same), a) << same;
-  }
-  EXPECT_NE(disk.identify(dir / "b.hex"), a);
-  // Files still to be made: the same name in the same directory, however it is reached.
-  const auto made = disk.identify(dir / "sub/new.hex");
-  ASSERT_TRUE(made.has_value());
-  EXPECT_EQ(made->name, "new.hex");
-  EXPECT_EQ(disk.identify(dir / "dangling.hex"), made);
-  EXPECT_EQ(disk.identify(dir / "sub/./new.hex"), made);
-  EXPECT_NE(disk.identify(dir / "new.hex"), made);
-  EXPECT_EQ(disk.identify(dir / "missing/new.hex"), std::nullopt);
-  const auto null = disk.identify("/dev/null");
-  ASSERT_TRUE(null.has_value());
-  EXPECT_TRUE(null->special);
-  EXPECT_FALSE(a->special);
-}
-
 TEST(LinkProgram, LinksFilesOnDiskAndFailsWithoutLeavingOutput) {
   TemporaryDirectory dir;
   for (const auto& [name, text] : assemble_modules(three_sources())) write_file(dir / name, text);
@@ -182,16 +105,18 @@ TEST(LinkProgram, HexAndSRecordsConvertBackToTheBinaryImage) {
       "       AORG >FFF9\n"
       "       BYTE 1,2,3,4,5,6,7\n";
   for (const auto& [name, text] : assemble_modules(sources)) write_file(dir / name, text);
-  DiskFileAccess disk;
+  DiskFileSystem disk;
   for (const std::string output : {"image.hex", "image.s19", "image.bin"}) {
-    std::ostringstream out;
-    std::ostringstream err;
+    std::string out_text;
+    std::string err_text;
+    StringOutputStream out(out_text);
+    StringOutputStream err(err_text);
     // objcopy fills the gaps of its binary with zeros.
     ASSERT_EQ(run_linker({"--base", ">103", "--fill", "0", "-o", dir / output, dir / "a.mpo",
                           dir / "b.mpo", dir / "c.mpo", dir / "t.mpo"},
                          disk, out, err),
               0)
-        << err.str();
+        << err_text;
   }
   const std::string binary = read_file(dir / "image.bin");
   ASSERT_EQ(binary.size(), 0x10000u - 0x103u);

@@ -1,7 +1,7 @@
-// The real kora-link against faults from outside: targets that cannot be replaced, full
-// devices, a file size limit, a link killed while it writes, outputs that are one file under
-// two names or an input, special files and symbolic links as outputs, a section past FFFF
-// and floods of errors of one kind.
+// The real kora-link against faults from outside: a file size limit, a link killed while it
+// writes, outputs that are one file under two names or an input, special files and symbolic
+// links as outputs, a section past FFFF and floods of errors of one kind. Targets that
+// cannot be replaced are in write_faults_test, in-process and on the real program.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -53,43 +53,6 @@ ProgramRun link_in(const ScratchDirectory& dir, const std::vector<std::string>& 
   return kora::testing::run_program(dir.root(), KORA_LINK_BINARY, args, options);
 }
 
-// Every name under the directory with what it is: a file's contents, a link's target, a
-// directory, a special file.
-std::map<std::string, std::string> snapshot(const ScratchDirectory& dir) {
-  std::map<std::string, std::string> names;
-  for (const auto& entry : fs::recursive_directory_iterator(dir.root())) {
-    const std::string name = fs::relative(entry.path(), dir.root()).string();
-    if (entry.is_symlink()) {
-      names[name] = "link to " + fs::read_symlink(entry.path()).string();
-    } else if (entry.is_directory()) {
-      names[name] = "directory";
-    } else if (entry.is_regular_file()) {
-      names[name] = dir.read(name);
-    } else {
-      names[name] = "special";
-    }
-  }
-  return names;
-}
-
-// What a run changed: each name it added, removed or changed, one a line.
-std::string changes(const std::map<std::string, std::string>& before,
-                    const std::map<std::string, std::string>& after) {
-  std::string text;
-  for (const auto& [name, what] : before) {
-    const auto now = after.find(name);
-    if (now == after.end()) {
-      text += "removed " + name + "\n";
-    } else if (now->second != what) {
-      text += "changed " + name + "\n";
-    }
-  }
-  for (const auto& [name, what] : after) {
-    if (before.count(name) == 0) text += "added " + name + "\n";
-  }
-  return text;
-}
-
 // The names of the staged files that runs left in a directory.
 std::vector<std::string> temporaries(const ScratchDirectory& dir, const std::string& sub = ".") {
   std::vector<std::string> found;
@@ -126,42 +89,17 @@ void expect_every_file_as_it_was(const std::vector<FaultCase>& cases,
     ScratchDirectory dir;
     prepare(dir);
     if (c.setup) c.setup(dir);
-    const auto before = snapshot(dir);
+    const auto before = dir.snapshot();
     const ProgramRun run = link_in(dir, c.args, options);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(changes(before, snapshot(dir)), "");
+    EXPECT_EQ(kora::testing::changes(before, dir.snapshot()), "");
   }
 }
 
 TEST(LinkFaults, AFailedLinkLeavesEveryFileAsItWas) {
   expect_every_file_as_it_was({
-      {"a directory where the image goes",
-       [](const ScratchDirectory& d) { fs::create_directory(d.path("dir.hex")); },
-       {"-o", "dir.hex", "--map", "rom.map", "a.mpo", "b.mpo", "c.mpo"},
-       "kora-link: dir.hex: error: cannot write: Is a directory\n"},
-      {"a directory where the map goes",
-       [](const ScratchDirectory& d) { fs::create_directory(d.path("dir.map")); },
-       {"-o", "rom.hex", "--map", "dir.map", "a.mpo", "b.mpo", "c.mpo"},
-       "kora-link: dir.map: error: cannot write: Is a directory\n"},
-      {"the image in a missing directory",
-       nullptr,
-       {"-o", "missing/rom.hex", "--map", "rom.map", "a.mpo", "b.mpo", "c.mpo"},
-       "kora-link: missing/rom.hex: error: cannot write: No such file or directory\n"},
-      {"both in missing directories",
-       nullptr,
-       {"-o", "missing/rom.hex", "--map", "gone/rom.map", "a.mpo", "b.mpo", "c.mpo"},
-       "kora-link: gone/rom.map: error: cannot write: No such file or directory\n"
-       "kora-link: missing/rom.hex: error: cannot write: No such file or directory\n"},
-      {"the image on a full device after the map was written",
-       nullptr,
-       {"-o", "/dev/full", "--format", "ihex", "--map", "rom.map", "a.mpo", "b.mpo", "c.mpo"},
-       "kora-link: /dev/full: error: cannot write: No space left on device\n"},
-      {"the map on a full device",
-       nullptr,
-       {"-o", "rom.hex", "--map", "/dev/full", "a.mpo", "b.mpo", "c.mpo"},
-       "kora-link: /dev/full: error: cannot write: No space left on device\n"},
       {"an unresolved reference",
        nullptr,
        {"-o", "rom.hex", "--map", "rom.map", "a.mpo", "b.mpo"},
@@ -206,40 +144,6 @@ TEST(LinkFaults, AWriteFailureOnARegularFileLeavesEveryFileAsItWas) {
                                 {"-o", "rom.hex", "--map", "rom.map", "big.mpo"},
                                 "kora-link: rom.hex: error: cannot write: File too large\n"}},
                               limited);
-}
-
-TEST(LinkFaults, TargetsTheUserMayNotReplaceLeaveEveryFileAsItWas) {
-  ScratchDirectory probe;
-  if (!kora::testing::permissions_enforced(probe, KORA_LINK_BINARY)) {
-    GTEST_SKIP() << "cannot run the program without the right to ignore permissions";
-  }
-  kora::testing::Identity who;
-  ASSERT_TRUE(kora::testing::unprivileged_identity(who));
-  ProgramOptions unprivileged;
-  unprivileged.in_child = [who] { return kora::testing::become(who); };
-  // The directory and the earlier outputs open to the user, but for what each case closes.
-  const auto open_to_all = [](const ScratchDirectory& d) {
-    fs::permissions(d.root(), fs::perms::all);
-    fs::permissions(d.path("rom.hex"), fs::perms::all);
-    fs::permissions(d.path("rom.map"), fs::perms::all);
-  };
-  expect_every_file_as_it_was(
-      {{"the image in a directory that takes no new file",
-        [&](const ScratchDirectory& d) {
-          open_to_all(d);
-          fs::permissions(d.path("sub"),
-                          fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
-        },
-        {"-o", "sub/rom.hex", "--map", "rom.map", "a.mpo", "b.mpo", "c.mpo"},
-        "kora-link: sub/rom.hex: error: cannot write: Permission denied\n"},
-       {"a read-only earlier image",
-        [&](const ScratchDirectory& d) {
-          open_to_all(d);
-          fs::permissions(d.path("rom.hex"), fs::perms::owner_read | fs::perms::others_read);
-        },
-        {"-o", "rom.hex", "--map", "rom.map", "a.mpo", "b.mpo", "c.mpo"},
-        "kora-link: rom.hex: error: cannot write: Permission denied\n"}},
-      unprivileged);
 }
 
 TEST(LinkFaults, TheLinkAfterAKilledOneClearsItsTemporaries) {

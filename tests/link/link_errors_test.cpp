@@ -33,7 +33,7 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 
 struct ErrorCase {
   std::string name;
-  std::function<void(MemoryFileAccess&)> setup;  // changes the inputs or the disk
+  std::function<void(MemoryFileSystem&)> setup;  // changes the inputs or the disk
   std::vector<std::string> args;
   std::string err;
 };
@@ -44,11 +44,11 @@ TEST(LinkErrors, EachIsReportedAndNothingIsWritten) {
   const std::string first_line = a.substr(0, a.find('\n'));
   const std::vector<ErrorCase> cases = {
       {"bad checksum",
-       [&](MemoryFileAccess& f) { f.files["a.mpo"] = replaced(a, "C0000", "C0001"); },
+       [&](MemoryFileSystem& f) { f.files["a.mpo"] = replaced(a, "C0000", "C0001"); },
        {"a.mpo", "b.mpo", "c.mpo"},
        "kora-link: a.mpo:2: error: checksum mismatch\n"},
       {"record longer than 73 characters",
-       [](MemoryFileAccess& f) {
+       [](MemoryFileSystem& f) {
          std::string fields = "K0000LONG    ";
          for (int i = 0; i < 13; ++i) fields += "B0000";
          f.files["l.mpo"] = record(fields) + trailer("LONG    ");
@@ -56,29 +56,29 @@ TEST(LinkErrors, EachIsReportedAndNothingIsWritten) {
        {"l.mpo"},
        "kora-link: l.mpo:1: error: record holds 78 characters before its checksum\n"},
       {"field that is no hex",
-       [](MemoryFileAccess& f) {
+       [](MemoryFileSystem& f) {
          f.files["h.mpo"] = record("K0000BAD     B12ab") + trailer("BAD     ");
        },
        {"h.mpo"},
        "kora-link: h.mpo:1: error: field 'B' in column 14 has a character that is not an "
        "upper-case hex digit\n"},
       {"file cut inside a record",
-       [&](MemoryFileAccess& f) { f.files["a.mpo"] = a.substr(0, a.find("E0001") + 5); },
+       [&](MemoryFileSystem& f) { f.files["a.mpo"] = a.substr(0, a.find("E0001") + 5); },
        {"a.mpo", "b.mpo", "c.mpo"},
        "kora-link: a.mpo:2: error: field 'E' cut short in column 1\n"
        "kora-link: a.mpo: error: the file ends without a trailer line\n"},
       {"file without its trailer line",
-       [&](MemoryFileAccess& f) { f.files["a.mpo"] = a.substr(0, a.find("\n:") + 1); },
+       [&](MemoryFileSystem& f) { f.files["a.mpo"] = a.substr(0, a.find("\n:") + 1); },
        {"a.mpo", "b.mpo", "c.mpo"},
        "kora-link: a.mpo: error: the file ends without a trailer line\n"},
       {"record without its checksum",
-       [&](MemoryFileAccess& f) {
+       [&](MemoryFileSystem& f) {
          f.files["a.mpo"] = replaced(a, first_line, first_line.substr(0, first_line.size() - 6));
        },
        {"a.mpo", "b.mpo", "c.mpo"},
        "kora-link: a.mpo:1: error: record without a checksum\n"},
       {"problems of several files together",
-       [&](MemoryFileAccess& f) { f.files["a.mpo"] = replaced(a, "C0000", "C0001"); },
+       [&](MemoryFileSystem& f) { f.files["a.mpo"] = replaced(a, "C0000", "C0001"); },
        {"a.mpo", "nope.mpo", "b.mpo", "c.mpo"},
        "kora-link: a.mpo:2: error: checksum mismatch\n"
        "kora-link: nope.mpo: error: cannot open: No such file or directory\n"},
@@ -135,7 +135,7 @@ TEST(LinkErrors, EachIsReportedAndNothingIsWritten) {
        {"--map", "./out.hex", "a.mpo", "b.mpo", "c.mpo"},
        "kora-link: error: the map './out.hex' is the same file as the image 'out.hex'\n"},
       {"map that is a symbolic link to the image",
-       [](MemoryFileAccess& f) { f.symbolic_links["link.map"] = "out.hex"; },
+       [](MemoryFileSystem& f) { f.symbolic_links["link.map"] = "out.hex"; },
        {"--map", "link.map", "a.mpo", "b.mpo", "c.mpo"},
        "kora-link: error: the map 'link.map' is the same file as the image 'out.hex'\n"},
       {"map that is an input given twice",
@@ -143,17 +143,17 @@ TEST(LinkErrors, EachIsReportedAndNothingIsWritten) {
        {"--map", "b.mpo", "a.mpo", "b.mpo", "c.mpo", "./b.mpo"},
        "kora-link: error: the map 'b.mpo' is the same file as the input 'b.mpo'\n"},
       {"image and map that are inputs",
-       [](MemoryFileAccess& f) { f.symbolic_links["out.hex"] = "sub/../c.mpo"; },
+       [](MemoryFileSystem& f) { f.symbolic_links["out.hex"] = "sub/../c.mpo"; },
        {"--map", "a.mpo", "a.mpo", "b.mpo", "c.mpo"},
        "kora-link: error: the image 'out.hex' is the same file as the input 'c.mpo'\n"
        "kora-link: error: the map 'a.mpo' is the same file as the input 'a.mpo'\n"},
       {"map that is the image and an input",
-       [](MemoryFileAccess& f) { f.symbolic_links["out.hex"] = "a.mpo"; },
+       [](MemoryFileSystem& f) { f.symbolic_links["out.hex"] = "a.mpo"; },
        {"--map", "a.mpo", "a.mpo", "b.mpo", "c.mpo"},
        "kora-link: error: the image 'out.hex' is the same file as the input 'a.mpo'\n"
        "kora-link: error: the map 'a.mpo' is the same file as the image 'out.hex'\n"},
       {"external word beyond the references",
-       [](MemoryFileAccess& f) {
+       [](MemoryFileSystem& f) {
          f.files["e.mpo"] = record("K0002HAND    A0000E00050000") + trailer("HAND    ");
        },
        {"e.mpo"},
@@ -164,23 +164,19 @@ TEST(LinkErrors, EachIsReportedAndNothingIsWritten) {
        {"a.mpo", "nope.mpo"},
        "kora-link: nope.mpo: error: cannot open: No such file or directory\n"},
       {"unwritable image",
-       [](MemoryFileAccess& f) { f.unwritable.insert("out.hex"); },
+       [](MemoryFileSystem& f) { f.unwritable.insert("out.hex"); },
        {"a.mpo", "b.mpo", "c.mpo"},
        "kora-link: out.hex: error: cannot write: Permission denied\n"},
       {"unwritable image with a map",
-       [](MemoryFileAccess& f) { f.unwritable.insert("out.hex"); },
+       [](MemoryFileSystem& f) { f.unwritable.insert("out.hex"); },
        {"--map", "out.map", "a.mpo", "b.mpo", "c.mpo"},
        "kora-link: out.hex: error: cannot write: Permission denied\n"},
       {"unwritable map",
-       [](MemoryFileAccess& f) { f.unwritable.insert("out.map"); },
+       [](MemoryFileSystem& f) { f.unwritable.insert("out.map"); },
        {"--map", "out.map", "a.mpo", "b.mpo", "c.mpo"},
        "kora-link: out.map: error: cannot write: Permission denied\n"},
-      {"directory where the image goes",
-       [](MemoryFileAccess& f) { f.directories.insert("out.hex"); },
-       {"--map", "out.map", "a.mpo", "b.mpo", "c.mpo"},
-       "kora-link: out.hex: error: cannot write: Is a directory\n"},
       {"every target that cannot be replaced",
-       [](MemoryFileAccess& f) {
+       [](MemoryFileSystem& f) {
          f.unwritable.insert("out.map");
          f.directories.insert("out.hex");
        },
@@ -188,11 +184,11 @@ TEST(LinkErrors, EachIsReportedAndNothingIsWritten) {
        "kora-link: out.map: error: cannot write: Permission denied\n"
        "kora-link: out.hex: error: cannot write: Is a directory\n"},
       {"image on a full disk after the map was written",
-       [](MemoryFileAccess& f) { f.full.insert("out.hex"); },
+       [](MemoryFileSystem& f) { f.full.insert("out.hex"); },
        {"--map", "out.map", "a.mpo", "b.mpo", "c.mpo"},
        "kora-link: out.hex: error: cannot write: No space left on device\n"},
       {"map on a full disk",
-       [](MemoryFileAccess& f) { f.full.insert("out.map"); },
+       [](MemoryFileSystem& f) { f.full.insert("out.map"); },
        {"--map", "out.map", "a.mpo", "b.mpo", "c.mpo"},
        "kora-link: out.map: error: cannot write: No space left on device\n"},
   };
@@ -201,7 +197,7 @@ TEST(LinkErrors, EachIsReportedAndNothingIsWritten) {
   for (const bool with_earlier : {false, true}) {
     for (const ErrorCase& c : cases) {
       SCOPED_TRACE(c.name + (with_earlier ? " over earlier outputs" : ""));
-      MemoryFileAccess files;
+      MemoryFileSystem files;
       files.files = objects;
       if (with_earlier) files.files.insert(earlier.begin(), earlier.end());
       if (c.setup) c.setup(files);
@@ -220,7 +216,7 @@ TEST(LinkErrors, EachIsReportedAndNothingIsWritten) {
 // The one failure that comes too late: the map was moved into place, then moving the image
 // fails. The new map stays (it is complete), the earlier image stays, and the link fails.
 TEST(LinkErrors, AMoveThatFailsAfterTheMapWasMovedLeavesTheNewMap) {
-  MemoryFileAccess files;
+  MemoryFileSystem files;
   files.files = error_modules();
   files.files["out.hex"] = "earlier image\n";
   files.files["out.map"] = "earlier map\n";
@@ -231,7 +227,7 @@ TEST(LinkErrors, AMoveThatFailsAfterTheMapWasMovedLeavesTheNewMap) {
   EXPECT_EQ(run.err, "kora-link: out.hex: error: cannot write: Operation not permitted\n");
   EXPECT_EQ(run.file("out.hex"), "earlier image\n");
   EXPECT_EQ(run.file("out.map").substr(0, 14), "KORA link map\n");
-  EXPECT_FALSE(run.has(MemoryFileAccess::staged_name("out.hex")));
+  EXPECT_FALSE(run.has(MemoryFileSystem::staged_name("out.hex")));
 }
 
 // A source that declares the names N0, N1, ... with the directive: REF, or DEF with a label

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "link/linker.h"
-#include "link/memory_file_access.h"
+#include "platform/memory_platform.h"
 #include "support/assembly_run.h"
 
 namespace kora::link::testing {
@@ -45,7 +45,7 @@ struct LinkRun {
   int status = -1;
   std::string out;
   std::string err;
-  MemoryFileAccess files;
+  MemoryFileSystem files;
 
   std::string file(const std::string& name) const {
     const auto found = files.files.find(name);
@@ -55,20 +55,20 @@ struct LinkRun {
 };
 
 // Links in memory on the given file system.
-inline LinkRun link_on(const MemoryFileAccess& files, const std::vector<std::string>& args) {
+inline LinkRun link_on(const MemoryFileSystem& files, const std::vector<std::string>& args) {
   LinkRun run;
   run.files = files;
-  std::ostringstream out;
-  std::ostringstream err;
-  run.status = run_linker(args, run.files, out, err);
-  run.out = out.str();
-  run.err = err.str();
+  {
+    StringOutputStream out(run.out);
+    StringOutputStream err(run.err);
+    run.status = run_linker(args, run.files, out, err);
+  }
   return run;
 }
 
 // Links in memory over the given files.
 inline LinkRun link(const Files& files, const std::vector<std::string>& args) {
-  MemoryFileAccess access;
+  MemoryFileSystem access;
   access.files = files;
   return link_on(access, args);
 }

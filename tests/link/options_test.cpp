@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string_view>
+
 #include "link_support.h"
 
 namespace kora::link::testing {
@@ -52,14 +55,16 @@ TEST(LinkOptions, ValuesAndTheirForms) {
   EXPECT_EQ(o.map, "x.map");
   EXPECT_TRUE(o.allow_overlap);
   EXPECT_EQ(o.output, "x.s19");
-  EXPECT_EQ(o.format, OutputFormat::SRecord);
+  ASSERT_NE(o.format, nullptr);
+  EXPECT_EQ(o.format->name, "srec");
 
   const LinkOptions defaults = parse_command_line({"-o", "x.bin", "a.mpo"}).options;
   EXPECT_EQ(defaults.base, 0);
   EXPECT_EQ(defaults.fill, 0xFF);
   EXPECT_EQ(defaults.map, "");
   EXPECT_FALSE(defaults.allow_overlap);
-  EXPECT_EQ(defaults.format, OutputFormat::Binary);
+  ASSERT_NE(defaults.format, nullptr);
+  EXPECT_EQ(defaults.format->name, "bin");
 
   // The last of a repeated option counts.
   EXPECT_EQ(parse_command_line({"--base", "1", "--base", "2", "-o", "x.bin", "a"}).options.base, 2);
@@ -68,26 +73,45 @@ TEST(LinkOptions, ValuesAndTheirForms) {
 TEST(LinkOptions, FormatByNameOrByExtension) {
   struct Case {
     std::vector<std::string> args;
-    OutputFormat format;
+    std::string_view format;
   };
   const Case cases[] = {
-      {{"-o", "x.hex"}, OutputFormat::IntelHex},
-      {{"-o", "X.HEX"}, OutputFormat::IntelHex},
-      {{"-o", "x.s19"}, OutputFormat::SRecord},
-      {{"-o", "x.SREC"}, OutputFormat::SRecord},
-      {{"-o", "x.bin"}, OutputFormat::Binary},
-      {{"-o", "rom.v1.bin"}, OutputFormat::Binary},
-      {{"--format", "srec", "-o", "x.hex"}, OutputFormat::SRecord},
-      {{"--format=bin", "-o", "x.s19"}, OutputFormat::Binary},
-      {{"--format", "ihex", "-o", "rom"}, OutputFormat::IntelHex},
+      {{"-o", "x.hex"}, "ihex"},
+      {{"-o", "X.HEX"}, "ihex"},
+      {{"-o", "x.s19"}, "srec"},
+      {{"-o", "x.SREC"}, "srec"},
+      {{"-o", "x.bin"}, "bin"},
+      {{"-o", "rom.v1.bin"}, "bin"},
+      {{"--format", "srec", "-o", "x.hex"}, "srec"},
+      {{"--format=bin", "-o", "x.s19"}, "bin"},
+      {{"--format", "ihex", "-o", "rom"}, "ihex"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
     args.push_back("a.mpo");
     const CommandLine line = parse_command_line(args);
     EXPECT_EQ(line.error, "") << ::testing::PrintToString(c.args);
-    EXPECT_EQ(line.options.format, c.format) << ::testing::PrintToString(c.args);
+    ASSERT_NE(line.options.format, nullptr) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(line.options.format->name, c.format) << ::testing::PrintToString(c.args);
   }
+}
+
+// Every row of the format table is reachable by its name and by each of its extensions, and
+// no name or extension is taken twice.
+TEST(LinkOptions, EveryFormatByItsNameAndExtensions) {
+  std::set<std::string_view> names;
+  std::set<std::string_view> extensions;
+  for (const OutputFormat& format : output_formats()) {
+    EXPECT_TRUE(names.insert(format.name).second) << format.name;
+    EXPECT_EQ(format_named(format.name), &format);
+    for (const std::string_view extension : format.extensions) {
+      EXPECT_TRUE(extensions.insert(extension).second) << extension;
+      EXPECT_EQ(format_of_path("dir/image." + std::string(extension)), &format) << extension;
+    }
+  }
+  EXPECT_EQ(format_named("IHEX"), nullptr);
+  EXPECT_EQ(format_of_path("image."), nullptr);
+  EXPECT_EQ(format_of_path("image"), nullptr);
 }
 
 TEST(LinkOptions, UsageErrorsAreReportedWithTheUsageLine) {
@@ -133,8 +157,22 @@ TEST(LinkOptions, HelpAndVersionGoToStandardOutput) {
   const LinkRun help = link({}, {"-x", "--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
-  EXPECT_EQ(help.out, help_text());
-  EXPECT_EQ(help.out.rfind("Usage: kora-link [options] -o FILE OBJECT...\n", 0), 0u);
+  EXPECT_EQ(help.out,
+            "Usage: kora-link [options] -o FILE OBJECT...\n"
+            "Links VORTAN8 object modules (.mpo) into one image at final addresses.\n"
+            "\n"
+            "Options:\n"
+            "  -o, --output FILE  the image to write\n"
+            "  --format FORMAT    ihex, srec or bin; by default from the extension of FILE:\n"
+            "                     .hex, .s19 or .srec, .bin\n"
+            "  --base ADDR        address of the first module's relocatable section (default 0)\n"
+            "  --fill BYTE        byte for the gaps of a binary image (default FF)\n"
+            "  --map FILE         write a link map\n"
+            "  --allow-overlap    let the later of two writes to a byte win, with a warning\n"
+            "  -h, --help         show this help\n"
+            "  --version          show the version\n"
+            "\n"
+            "ADDR and BYTE are written as >F000, 0xF000 or in decimal.\n");
 
   const LinkRun version = link({}, {"--version"});
   EXPECT_EQ(version.status, 0);

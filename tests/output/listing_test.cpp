@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "driver/assembler.h"
-#include "driver/memory_platform.h"
+#include "platform/memory_platform.h"
 #include "support/assembly_run.h"
 
 namespace kora::testing {
@@ -222,10 +222,11 @@ TEST(ListingLineNumbers, FromTenThousandOn) {
 
 TEST(ListingFatal, MessageOnStandardOutputAfterTheHeaderOfAFullPage) {
   // 57 lines fill page 1; the object file cannot take its records, so closing it at the end
-  // is fatal. Counting the message line opens page 2 in the listing; the message itself
-  // goes to standard output, and no summary follows.
+  // is fatal. Counting the message line opens page 2 in the listing (written in place, so
+  // that it shows); the message itself goes to standard output, and no summary follows.
   MemoryFileSystem files;
   files.files["t.asm"] = repeat_lines("* x", 57);
+  files.devices.insert("t.lst");
   files.full.insert("t.mpo");
   AssemblyRun run = run_kora_on(std::move(files), {"t.asm"});
   EXPECT_EQ(run.status, 1);

@@ -134,7 +134,8 @@ TEST(ObjectWriter, FormatsTheFieldsItIsGiven) {
   h.as.file.date_time_text = "Wed Mar 05 14:07:09 1997\n";
   std::string written;
   ObjectWriter& object = h.as.object;
-  object.open(std::make_unique<StringOutputStream>(written));
+  StringOutputStream stream(written);
+  object.open(stream);
   object.obj_write_header(0x0012, "demo    ");
   object.obj_write_ref_field("XOUT  ");
   object.obj_write_def_field(ATTR_DEFINED | ATTR_DEF | ATTR_ABSOLUTE, 0x0010, "MAIN  ");
@@ -208,23 +209,25 @@ TEST(ObjectWriter, NoObjectStillNumbersExternals) {
 TEST(ObjectWriter, WriteFailure) {
   MemoryFileSystem files;
   files.files["t.asm"] = " IDT 'FULL'\n BYTE 1,2,3\n";
+  files.files["t.lst"] = "earlier listing\n";
   files.full.insert("t.mpo");
   AssemblyRun run = run_kora_on(std::move(files), {"t.asm"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, " *********  Error writing to object file\n");
   EXPECT_EQ(run.err, kBanner + "t.asm\n" + kAbnormal);
-  // The listing stays as far as it was written: every line, but no summary.
-  const std::string listing = run.file("t.lst");
-  EXPECT_NE(listing.find(" 0000 01 02 03     BYTE 1,2,3\n"), std::string::npos);
-  EXPECT_EQ(listing.find("Assembly complete"), std::string::npos);
+  // Neither output replaces the file at its path.
+  EXPECT_EQ(run.file("t.lst"), "earlier listing\n");
+  EXPECT_EQ(run.files.files.count("t.mpo"), 0u);
 }
 
+// A listing written in place (a terminal) shows how far pass 2 got.
 TEST(ObjectWriter, WriteFailureOfALargeObjectFileStopsPassTwo) {
   MemoryFileSystem files;
   std::string source;
   for (int i = 0; i < 20000; ++i) source += " DATA >1234,>5678\n";
   source += "LAST BYTE 9\n";
   files.files["t.asm"] = source;
+  files.devices.insert("t.lst");
   files.full.insert("t.mpo");
   AssemblyRun run = run_kora_on(std::move(files), {"t.asm"});
   EXPECT_EQ(run.status, 1);
@@ -235,18 +238,19 @@ TEST(ObjectWriter, WriteFailureOfALargeObjectFileStopsPassTwo) {
   EXPECT_EQ(listing.find("LAST BYTE 9"), std::string::npos);
 }
 
-// A listing that cannot be written is found after the summary line.
-TEST(ObjectWriter, ListingWriteFailureLeavesTheObjectComplete) {
+// A listing that cannot be written is found after the summary line. The object file was
+// complete by then, but the source failed: the earlier object file stays.
+TEST(ObjectWriter, ListingWriteFailureKeepsTheEarlierObject) {
   MemoryFileSystem files;
   files.files["t.asm"] = " BYTE 1,2,3\n";
+  files.files["t.mpo"] = "earlier object\n";
   files.full.insert("t.lst");
   AssemblyRun run = run_kora_on(std::move(files), {"t.asm"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, " *********  Error writing to list file\n");
   EXPECT_EQ(run.err, kBanner + "t.asm\nAssembly complete 0 Errors 0 Warnings\n" + kAbnormal);
-  EXPECT_EQ(run.file("t.mpo"), record("K0003NO$IDT  A0000B0102*03") + trailer("NO$IDT  "));
-  EXPECT_EQ(check_object_file(run.file("t.mpo")), std::vector<std::string>{});
-  EXPECT_EQ(run.file("t.lst"), "");
+  EXPECT_EQ(run.file("t.mpo"), "earlier object\n");
+  EXPECT_EQ(run.files.files.count("t.lst"), 0u);
 }
 
 }  // namespace

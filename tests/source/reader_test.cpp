@@ -369,22 +369,25 @@ TEST(Copy, FatalProblems) {
   for (const FatalCase& c : cases) {
     std::map<std::string, std::string> files = c.files;
     files["t.asm"] = c.source;
+    files["t.mpo"] = "earlier object\n";
+    files["t.lst"] = "earlier listing\n";
     const AssemblyRun run = run_with(files, {"t.asm"}, c.read_fails_after, c.directories);
     EXPECT_EQ(run.status, 1) << c.name;
     EXPECT_EQ(run.err, kBanner + "t.asm\n" + c.err) << c.name;
     EXPECT_EQ(run.out, c.out) << c.name;
-    // Every problem shows in pass 1: the outputs were opened and nothing was written.
-    EXPECT_EQ(run.file("t.mpo"), "") << c.name;
-    EXPECT_EQ(run.file("t.lst"), "") << c.name;
-    EXPECT_EQ(run.files.files.count("t.mpo"), 1u) << c.name;
+    // A source that ends abnormally replaces none of its outputs.
+    EXPECT_EQ(run.file("t.mpo"), "earlier object\n") << c.name;
+    EXPECT_EQ(run.file("t.lst"), "earlier listing\n") << c.name;
   }
 }
 
-// The source is read again in pass 2, so a file that fails then leaves the listing as far
-// as it was written.
-TEST(Copy, ReadErrorInPassTwoLeavesTheListingSoFar) {
+// The source is read again in pass 2; a file that fails then ends the source abnormally
+// in the middle of its listing, and the earlier listing stays.
+TEST(Copy, ReadErrorInPassTwoKeepsTheEarlierListing) {
   AssemblyRun run;
-  run.files.files = {{"t.asm", " BYTE 1\n COPY inc.asm\n BYTE 3\n"}, {"INC.ASM", " BYTE 2\n"}};
+  run.files.files = {{"t.asm", " BYTE 1\n COPY inc.asm\n BYTE 3\n"},
+                     {"INC.ASM", " BYTE 2\n"},
+                     {"t.lst", "earlier listing\n"}};
   {
     StringOutputStream out(run.out);
     StringOutputStream err(run.err);
@@ -394,27 +397,24 @@ TEST(Copy, ReadErrorInPassTwoLeavesTheListingSoFar) {
       MemoryFileSystem& inner;
       int opened = 0;
       explicit FailingSecondRead(MemoryFileSystem& f) : inner(f) {}
-      std::unique_ptr<InputStream> open_read(const std::string& path) override {
+      std::unique_ptr<InputStream> open_read(const std::string& path,
+                                             std::string& reason) override {
         if (path == "INC.ASM" && ++opened == 2) inner.read_fails_after[path] = 0;
-        return inner.open_read(path);
+        return inner.open_read(path, reason);
       }
-      std::unique_ptr<OutputStream> open_write(const std::string& path) override {
-        return inner.open_write(path);
+      std::unique_ptr<OutputFile> open_write(const std::string& path,
+                                             std::string& reason) override {
+        return inner.open_write(path, reason);
       }
-      bool same_file(const std::string& a, const std::string& b) override {
-        return inner.same_file(a, b);
-      }
+      FileIdentity identify(const std::string& path) override { return inner.identify(path); }
     } files(run.files);
     Platform failing{files, clock, out, err};
     run.status = run_assembler(failing, {"t.asm"});
   }
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, kBanner + "t.asm\nKORA: Fatal error, can't read: INC.ASM\n" + kAbnormal);
-  const std::vector<std::string> listed = listed_lines(run.file("t.lst"));
-  const std::vector<std::string> expected = {" 0000 01           BYTE 1",
-                                             std::string(18, ' ') + " COPY inc.asm"};
-  EXPECT_EQ(listed, expected);
-  EXPECT_EQ(run.file("t.lst").find("Assembly complete"), std::string::npos);
+  EXPECT_EQ(run.file("t.lst"), "earlier listing\n");
+  EXPECT_EQ(run.files.files.count("t.mpo"), 0u);
 }
 
 TEST(Scanner, TakesCharacters) {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "driver/assembler.h"
-#include "driver/memory_platform.h"
 #include "isa/mnemonics.h"
+#include "platform/memory_platform.h"
 #include "source/directives.h"
 #include "support/assembly_run.h"
 

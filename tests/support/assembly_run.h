@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/memory_platform.h"
+#include "platform/memory_platform.h"
 
 namespace kora::testing {
 

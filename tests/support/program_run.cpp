@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,6 +61,40 @@ std::vector<std::string> ScratchDirectory::files_in(const std::string& sub) cons
   return names;
 }
 
+std::map<std::string, std::string> ScratchDirectory::snapshot() const {
+  std::map<std::string, std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(root_)) {
+    const std::string name = fs::relative(entry.path(), root_).string();
+    if (entry.is_symlink()) {
+      names[name] = "link to " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_directory()) {
+      names[name] = "directory";
+    } else if (entry.is_regular_file()) {
+      names[name] = read(name);
+    } else {
+      names[name] = "special";
+    }
+  }
+  return names;
+}
+
+std::string changes(const std::map<std::string, std::string>& before,
+                    const std::map<std::string, std::string>& after) {
+  std::string text;
+  for (const auto& [name, what] : before) {
+    const auto now = after.find(name);
+    if (now == after.end()) {
+      text += "removed " + name + "\n";
+    } else if (now->second != what) {
+      text += "changed " + name + "\n";
+    }
+  }
+  for (const auto& [name, what] : after) {
+    if (before.count(name) == 0) text += "added " + name + "\n";
+  }
+  return text;
+}
+
 bool unprivileged_identity(Identity& who) {
   if (::geteuid() != 0) {
     who = {::geteuid(), ::getegid()};
@@ -96,6 +131,33 @@ bool permissions_enforced(const ScratchDirectory& scratch, const std::string& pr
   const bool waited = child > 0 && ::waitpid(child, &status, 0) == child;
   fs::remove(probe);
   return waited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+FifoCapture::FifoCapture(const fs::path& path) {
+  if (::mkfifo(path.c_str(), 0666) != 0) return;
+  // Opening the reading end without waiting lets the writing end open at once.
+  read_end_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  held_write_end_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (read_end_ < 0 || held_write_end_ < 0) return;
+  ::fcntl(read_end_, F_SETFL, ::fcntl(read_end_, F_GETFL) & ~O_NONBLOCK);
+  reader_ = std::thread([this] {
+    char block[4096];
+    ssize_t n = 0;
+    while ((n = ::read(read_end_, block, sizeof block)) > 0) {
+      bytes_.append(block, static_cast<std::size_t>(n));
+    }
+  });
+}
+
+FifoCapture::~FifoCapture() { finish(); }
+
+std::string FifoCapture::finish() {
+  if (held_write_end_ >= 0) ::close(held_write_end_);
+  held_write_end_ = -1;
+  if (reader_.joinable()) reader_.join();
+  if (read_end_ >= 0) ::close(read_end_);
+  read_end_ = -1;
+  return bytes_;
 }
 
 namespace {
@@ -145,6 +207,7 @@ ProgramRun run_program(const fs::path& directory, const std::string& program,
     ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
+  if (child > 0 && options.while_running) options.while_running(child);
   ProgramRun run;
   int wait_status = 0;
   rusage usage{};

@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/assembly_run.h"
@@ -29,10 +31,17 @@ class ScratchDirectory {
   bool exists(const std::string& name) const;
   // The names in the directory (or a subdirectory of it), sorted.
   std::vector<std::string> files_in(const std::string& sub = ".") const;
+  // Every name under the directory with what it is: a file's contents, a link's target, a
+  // directory, a special file.
+  std::map<std::string, std::string> snapshot() const;
 
  private:
   std::filesystem::path root_;
 };
+
+// What changed between two snapshots: each name added, removed or changed, one a line.
+std::string changes(const std::map<std::string, std::string>& before,
+                    const std::map<std::string, std::string>& after);
 
 struct ProgramRun {
   int status = -1;  // the exit status, -1 when the program did not exit by itself
@@ -48,6 +57,28 @@ struct ProgramOptions {
   rlim_t address_space = RLIM_INFINITY;
   // Runs in the child just before the program starts; false ends the child with status 126.
   std::function<bool()> in_child;
+  // Runs in the parent while the program runs, given its process id; the program is waited
+  // for when it returns.
+  std::function<void(pid_t)> while_running;
+};
+
+// A FIFO and everything written into it, read by a thread of its own while writers come
+// and go, so that a program can write more than the FIFO holds.
+class FifoCapture {
+ public:
+  explicit FifoCapture(const std::filesystem::path& path);
+  ~FifoCapture();
+  FifoCapture(const FifoCapture&) = delete;
+  FifoCapture& operator=(const FifoCapture&) = delete;
+
+  // Once every writer has gone: what they wrote.
+  std::string finish();
+
+ private:
+  int read_end_ = -1;
+  int held_write_end_ = -1;  // keeps the reader from seeing the end before the program writes
+  std::string bytes_;
+  std::thread reader_;
 };
 
 // Who a run becomes to meet the permission bits: the caller, or the user nobody when the

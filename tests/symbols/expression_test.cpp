@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <ostream>
 #include <random>
 #include <sstream>
@@ -12,7 +13,7 @@
 #include <vector>
 
 #include "driver/assembler.h"
-#include "driver/memory_platform.h"
+#include "platform/memory_platform.h"
 #include "support/assembler_harness.h"
 #include "support/assembly_run.h"
 
@@ -504,20 +505,43 @@ TEST(AttributeWord, RandomAbsoluteExpressionsGoStrictlyLeftToRight) {
   }
 }
 
-// Nesting deeper than any real expression needs is refused before it can exhaust the stack.
-TEST(DataExpression, ParenthesesNestAHundredLevelsDeep) {
-  const auto nested = [](int depth) {
-    return " DATA " + std::string(static_cast<std::size_t>(depth), '(') + "5" +
-           std::string(static_cast<std::size_t>(depth), ')') + "\n";
+// Parentheses nest to any depth, each level a term like any other; the evaluator keeps the
+// open levels on a stack of its own, not on the program's.
+TEST(DataExpression, ParenthesesNestToAnyDepth) {
+  struct Case {
+    std::size_t depth;
+    std::string open;
+    std::string close;
+    std::uint16_t (*level)(std::uint16_t inner);  // the value of one level around the inner one
   };
-  const AssemblyRun within = assemble(nested(100), {"-l"});
-  EXPECT_EQ(object_code(within.file("t.mpo")), "00 05");
-  EXPECT_EQ(within.out, "");
-
-  const AssemblyRun beyond = assemble(nested(101), {"-l"});
-  EXPECT_EQ(object_code(beyond.file("t.mpo")), "00 00");
-  EXPECT_NE(beyond.out.find(" *********  Syntax error\n"), std::string::npos);
-  EXPECT_EQ(beyond.status, 1);
+  const Case cases[] = {
+      {100, "(", ")", [](std::uint16_t v) { return v; }},
+      {101, "(", ")", [](std::uint16_t v) { return v; }},
+      {100000, "(", ")", [](std::uint16_t v) { return v; }},
+      {100001, "-(", ")", [](std::uint16_t v) { return static_cast<std::uint16_t>(-v); }},
+      {30000, "(", "*3+1)", [](std::uint16_t v) { return static_cast<std::uint16_t>(v * 3 + 1); }},
+  };
+  for (const Case& c : cases) {
+    std::string line = " DATA ";
+    std::uint16_t value = 5;
+    for (std::size_t i = 0; i < c.depth; ++i) line += c.open;
+    line += "5";
+    for (std::size_t i = 0; i < c.depth; ++i) {
+      line += c.close;
+      value = c.level(value);
+    }
+    const AssemblyRun run = assemble(line + "\n", {"-l"});
+    char code[8];
+    std::snprintf(code, sizeof code, "%02X %02X", value >> 8, value & 0xFF);
+    EXPECT_EQ(object_code(run.file("t.mpo")), code) << c.depth << " " << c.open;
+    EXPECT_EQ(run.out, "") << c.depth << " " << c.open;
+    EXPECT_EQ(run.status, 0) << c.depth << " " << c.open;
+  }
+  // Unclosed levels: the inner value, and "Missing )" for each level (six are recorded).
+  const AssemblyRun unclosed = assemble(" DATA " + std::string(1000, '(') + "5\n", {"-l"});
+  EXPECT_EQ(object_code(unclosed.file("t.mpo")), "00 05");
+  EXPECT_EQ(message_codes(unclosed.out), std::vector<int>(6, 18));
+  EXPECT_EQ(unclosed.status, 1);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "driver/assembler.h"
-#include "driver/memory_platform.h"
+#include "platform/memory_platform.h"
 #include "support/assembly_run.h"
 #include "support/parts_harness.h"
 

@@ -1,9 +1,35 @@
-#include "driver/platform.h"
+#include "platform/platform.h"
 
 #include <cstdio>
 #include <ctime>
 
 namespace kora {
+
+std::unique_ptr<InputStream> FileSystem::open_read(const std::string& path) {
+  std::string reason;
+  return open_read(path, reason);
+}
+
+std::unique_ptr<OutputFile> FileSystem::open_write(const std::string& path) {
+  std::string reason;
+  return open_write(path, reason);
+}
+
+bool read_blocks(FileSystem& files, const std::string& path,
+                 const std::function<bool(std::string_view block)>& take, std::string& reason) {
+  const std::unique_ptr<InputStream> in = files.open_read(path, reason);
+  if (!in) return false;
+  constexpr std::size_t kBlock = 1 << 16;
+  const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kBlock);
+  for (;;) {
+    const long n = in->read(buffer.get(), kBlock);
+    if (n < 0) {
+      reason = in->reason();
+      return false;
+    }
+    if (n == 0 || !take({buffer.get(), static_cast<std::size_t>(n)})) return true;
+  }
+}
 
 bool OutputStream::flush() {
   if (!buffer_.empty()) {

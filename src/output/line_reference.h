@@ -1,22 +1,10 @@
-// Upper-case hexadecimal and decimal digits written into character buffers.
+// The line reference of the listing and the cross-reference map, written into their line
+// buffers.
 #pragma once
 
 #include <cstdint>
 
 namespace kora {
-
-inline char hex_digit(unsigned v) { return "0123456789ABCDEF"[v & 0xF]; }
-
-// Two digits of the low 8 bits of v; returns the position behind them.
-inline char* put_hex_byte(char* out, unsigned v) {
-  out[0] = hex_digit(v >> 4);
-  out[1] = hex_digit(v);
-  return out + 2;
-}
-
-inline char* put_hex_word(char* out, std::uint16_t v) {
-  return put_hex_byte(put_hex_byte(out, v >> 8), v);
-}
 
 // The five-character line reference of the listing and the cross-reference map: a file
 // letter (a space in the main source, 64 plus the COPY file number in a COPY file) and

@@ -1,0 +1,79 @@
+// An in-memory platform: files in a map, captured standard streams and a fixed clock.
+// Tests, benchmarks and the fuzzers run whole assemblies, links and dumps on it inside one
+// process, with the failures of real file systems set up beforehand.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace kora {
+
+// Appends everything flushed to a string it does not own.
+class StringOutputStream : public OutputStream {
+ public:
+  explicit StringOutputStream(std::string& sink) : sink_(sink) {}
+  ~StringOutputStream() override { flush(); }
+
+ protected:
+  bool write_out(const char* data, std::size_t n) override;
+
+ private:
+  std::string& sink_;
+};
+
+// A name that is a symbolic link leads to the name it points at; every other name is looked
+// up as it is spelt. A new version of a file is a file of its own in files, under
+// staged_name of its target, until it is moved onto the target or dropped.
+class MemoryFileSystem : public FileSystem {
+ public:
+  std::map<std::string, std::string> files;
+  // Names that are symbolic links, with the names they point at.
+  std::map<std::string, std::string> symbolic_links;
+  // Names that are directories: neither read nor replaced.
+  std::set<std::string> directories;
+  // Names that may not be written (a file without write permission), and directories that
+  // take no new file (a read-only disk, a directory without write permission).
+  std::set<std::string> unwritable;
+  // Directories that do not exist: no file in them can be made, nor told apart.
+  std::set<std::string> missing_directories;
+  // Names on a full disk: no byte of a new version is written.
+  std::set<std::string> full;
+  // Names written in place, as devices, FIFOs and terminals are: what was written stays
+  // even when the new version is dropped.
+  std::set<std::string> devices;
+  // Names onto which a complete new version cannot be moved, a failure that no check made
+  // beforehand sees (another user's file in a sticky directory).
+  std::set<std::string> rename_fails;
+  // Files whose reads fail once this many bytes have been read.
+  std::map<std::string, std::size_t> read_fails_after;
+
+  using FileSystem::open_read;
+  using FileSystem::open_write;
+  std::unique_ptr<InputStream> open_read(const std::string& path, std::string& reason) override;
+  std::unique_ptr<OutputFile> open_write(const std::string& path, std::string& reason) override;
+  // The name the path leads to, spelt plainly ("./a/../b" is "b"); never special but for
+  // devices; none in a missing directory.
+  FileIdentity identify(const std::string& path) override;
+
+  // The name under which the new version of target is held while it is written.
+  static std::string staged_name(const std::string& target) { return target + ".staged"; }
+
+ private:
+  // The name that path leads to: path itself, or where its symbolic links lead, spelt
+  // plainly; "" for a loop of links.
+  std::string target_of(const std::string& path) const;
+};
+
+class FixedClock : public Clock {
+ public:
+  explicit FixedClock(long long epoch) : epoch_(epoch) {}
+  std::string date_time_text() override { return format_date_time(epoch_, true); }
+
+ private:
+  long long epoch_;
+};
+
+}  // namespace kora

@@ -1,0 +1,124 @@
+// Everything that touches the world outside the process: files, streams and the clock.
+// The three programs only see these interfaces, so a test can run any of them on in-memory
+// files.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace kora {
+
+// A buffered byte sink with a sticky error indicator, like a C stream.
+class OutputStream {
+ public:
+  virtual ~OutputStream() = default;
+
+  void put(char c) {
+    buffer_.push_back(c);
+    if (buffer_.size() >= kFlushThreshold) flush();
+  }
+  void write(std::string_view text) {
+    buffer_.append(text);
+    if (buffer_.size() >= kFlushThreshold) flush();
+  }
+  // Hands the buffered bytes to the sink; false (and the error indicator set) when it fell short.
+  bool flush();
+  bool error() const { return error_; }
+
+ protected:
+  // Writes all n bytes or returns false.
+  virtual bool write_out(const char* data, std::size_t n) = 0;
+
+ private:
+  static constexpr std::size_t kFlushThreshold = 1 << 16;
+  std::string buffer_;
+  bool error_ = false;
+};
+
+// A new version of a file: what is written replaces the file at its path only when commit()
+// succeeds. One that is dropped uncommitted leaves the file at its path as it was.
+class OutputFile : public OutputStream {
+ public:
+  // Hands out the buffered bytes and closes the new version without putting it in place
+  // yet, so that a failure of the last writes shows before any of several files is moved;
+  // false when that failed, and then the new version is dropped.
+  virtual bool finish() = 0;
+  // Finishes the new version and puts it in place; false when any of that failed, and then
+  // the file at the path is as it was.
+  virtual bool commit() = 0;
+  // True for a device, a FIFO or a terminal: written in place, it replaces no file, and
+  // what was written to it stays even when it is dropped uncommitted.
+  virtual bool in_place() const = 0;
+  // Why the last failure happened, in the system's words ("No space left on device").
+  virtual const std::string& reason() const = 0;
+};
+
+class InputStream {
+ public:
+  virtual ~InputStream() = default;
+  // Bytes read into buffer, 0 at the end of the file, -1 on a read error.
+  virtual long read(char* buffer, std::size_t size) = 0;
+  // Back to the first byte; false when the stream cannot be repositioned.
+  virtual bool rewind() = 0;
+  // Why the last read failed ("Input/output error").
+  virtual const std::string& reason() const = 0;
+};
+
+// Which file a path leads to, so that two spellings of one file compare equal: the device
+// and inode of a file that exists, whatever links lead there; for one still to be made, its
+// directory's and its name there.
+struct FileIdentity {
+  std::string key;       // "" when it cannot be told (its directory is missing)
+  bool special = false;  // a device, a FIFO or a terminal, which is written in place
+
+  // Special files take nothing from each other (two outputs may both go to /dev/null), and
+  // a file whose identity cannot be told is taken for none of the others.
+  bool same_file_as(const FileIdentity& other) const {
+    return !key.empty() && !special && key == other.key;
+  }
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // The file to read; null, and why in reason ("No such file or directory"), when it cannot
+  // be opened for reading or is a directory.
+  virtual std::unique_ptr<InputStream> open_read(const std::string& path, std::string& reason) = 0;
+  // A new version of the file, which replaces it (or creates it) once committed; null, and
+  // why in reason ("Is a directory"), when the target cannot be replaced, and then nothing
+  // is left behind.
+  virtual std::unique_ptr<OutputFile> open_write(const std::string& path, std::string& reason) = 0;
+  virtual FileIdentity identify(const std::string& path) = 0;
+
+  // The same, where the reason is not shown.
+  std::unique_ptr<InputStream> open_read(const std::string& path);
+  std::unique_ptr<OutputFile> open_write(const std::string& path);
+};
+
+// Hands the file's bytes to take in blocks, in order, until the file ends or take returns
+// false; false and why in reason when it cannot be read.
+bool read_blocks(FileSystem& files, const std::string& path,
+                 const std::function<bool(std::string_view block)>& take, std::string& reason);
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // "Tue Jan 01 00:00:00 1970\n": 24 characters and a line feed.
+  virtual std::string date_time_text() = 0;
+};
+
+// The world one run of a program talks to.
+struct Platform {
+  FileSystem& files;
+  Clock& clock;
+  OutputStream& out;
+  OutputStream& err;
+};
+
+// Formats seconds since 1970 as the 24-character date text with its line feed.
+std::string format_date_time(long long seconds, bool utc);
+
+}  // namespace kora

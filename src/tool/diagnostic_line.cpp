@@ -1,0 +1,51 @@
+#include "tool/diagnostic_line.h"
+
+namespace kora {
+namespace {
+
+std::string_view severity_name(Severity severity) {
+  switch (severity) {
+    case Severity::Warning: return "warning";
+    case Severity::Error: return "error";
+    case Severity::Fatal: return "fatal error";
+  }
+  return "error";
+}
+
+void append_program(std::string& text, std::string_view program) {
+  if (program.empty()) return;
+  text += program;
+  text += ": ";
+}
+
+void append_message(std::string& text, Severity severity, std::string_view message) {
+  text += severity_name(severity);
+  text += ": ";
+  text += message;
+  text += '\n';
+}
+
+}  // namespace
+
+std::string diagnostic_line(std::string_view program, Location where, Severity severity,
+                            std::string_view message) {
+  std::string text;
+  append_program(text, program);
+  text += where.file;
+  if (where.line != 0) {
+    text += ':';
+    text += std::to_string(where.line);
+  }
+  text += ": ";
+  append_message(text, severity, message);
+  return text;
+}
+
+std::string diagnostic_line(std::string_view program, Severity severity, std::string_view message) {
+  std::string text;
+  append_program(text, program);
+  append_message(text, severity, message);
+  return text;
+}
+
+}  // namespace kora

@@ -1,0 +1,42 @@
+// The message line the three programs share: the assembler's --diagnostics=gnu lines, the
+// linker's and the object tools' messages.
+#include "tool/diagnostic_line.h"
+
+#include <gtest/gtest.h>
+
+namespace kora {
+namespace {
+
+TEST(DiagnosticLine, FileLineSeverityMessage) {
+  struct Case {
+    std::string_view program;
+    std::size_t line;
+    Severity severity;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"", 12, Severity::Warning, "dir/t.asm:12: warning: Value truncated\n"},
+      {"", 1, Severity::Error, "dir/t.asm:1: error: Value truncated\n"},
+      {"", 70000, Severity::Fatal, "dir/t.asm:70000: fatal error: Value truncated\n"},
+      // No line is current: the file alone.
+      {"", 0, Severity::Fatal, "dir/t.asm: fatal error: Value truncated\n"},
+      {"kora-link", 3, Severity::Error, "kora-link: dir/t.asm:3: error: Value truncated\n"},
+      {"kora-dump", 0, Severity::Warning, "kora-dump: dir/t.asm: warning: Value truncated\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(diagnostic_line(c.program, {"dir/t.asm", c.line}, c.severity, "Value truncated"),
+              c.expected);
+  }
+  // A file named by an empty argument is still named.
+  EXPECT_EQ(diagnostic_line("kora-dump", {""}, Severity::Error, "cannot read the file"),
+            "kora-dump: : error: cannot read the file\n");
+}
+
+TEST(DiagnosticLine, NoFileConcerned) {
+  EXPECT_EQ(diagnostic_line("kora-link", Severity::Error, "no input files"),
+            "kora-link: error: no input files\n");
+  EXPECT_EQ(diagnostic_line("", Severity::Warning, "W"), "warning: W\n");
+}
+
+}  // namespace
+}  // namespace kora
