@@ -58,4 +58,26 @@ inline std::string statement_mix_source(long lines) {
   return source;
 }
 
+// A module of many definitions, in blocks of 200 lines: relocatable code that defines a DEF
+// label every fourth line, then absolute code (restarted behind a DORG, so no overlap) whose
+// words point at the labels of the block before, so that they are relocatable words in an
+// absolute section.
+inline std::string defined_labels_source(long lines) {
+  static const char* const kRelocatable[] = {"NOP", "MOV  %18,R4", "BR   @{t}", "INC  A",
+                                             "DATA {t}"};
+  static const char* const kAbsolute[] = {"BR   @{t}", "MOV  %18,A", "DATA {t}+2", "CALL @{t}(B)",
+                                          "JMP  $+4"};
+  std::string source;
+  for (long i = 0; i < lines; ++i) {
+    const bool absolute = i / 200 % 2 == 1;
+    if (i % 200 == 0) source += absolute ? " DORG 0\n AORG >8000\n" : " RORG 0\n";
+    std::string op = absolute ? kAbsolute[i % 5] : kRelocatable[i % 5];
+    const std::size_t t = op.find("{t}");
+    if (t != std::string::npos) op.replace(t, 3, label_name((absolute ? i - 200 : i) / 4));
+    if (!absolute && i % 4 == 0) source += " DEF " + label_name(i / 4) + "\n" + label_name(i / 4);
+    source += "\t" + op + "\n";
+  }
+  return source;
+}
+
 }  // namespace kora::bench

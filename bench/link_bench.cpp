@@ -4,30 +4,16 @@
 
 #include <string>
 
-#include "driver/assembler.h"
+#include "assembled_object.h"
 #include "generated_sources.h"
 #include "link/linker.h"
 #include "platform/memory_platform.h"
 
 namespace {
 
-std::string assembled_mix(long lines) {
-  kora::MemoryFileSystem files;
-  files.files["m.asm"] = kora::bench::statement_mix_source(lines);
-  std::string out;
-  std::string err;
-  {
-    kora::StringOutputStream out_stream(out);
-    kora::StringOutputStream err_stream(err);
-    kora::FixedClock clock(0);
-    kora::Platform platform{files, clock, out_stream, err_stream};
-    kora::run_assembler(platform, {"-l", "m.asm"});
-  }
-  return files.files["m.mpo"];
-}
-
 void BM_LinkStatementMix(benchmark::State& state) {
-  const std::string object = assembled_mix(state.range(0));
+  const std::string object =
+      kora::bench::assembled_object(kora::bench::statement_mix_source(state.range(0)));
   for (auto _ : state) {
     kora::MemoryFileSystem files;
     files.files["m.mpo"] = object;

@@ -1,27 +1,25 @@
 // Fuzz target: the input is split into option letters (its first line), a main source
 // and one COPY file named INC (after a line "#COPY"). The whole assembler runs in-process
-// on in-memory files; besides not crashing, every run must leave sound outputs.
+// on in-memory files; besides not crashing, every run must leave sound outputs, and the
+// object file of a run without errors must disassemble to a source that assembles to it.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "driver/assembler.h"
-#include "objfile/object_file.h"
+#include "dump/disassembler.h"
+#include "objfile/module.h"
 #include "platform/memory_platform.h"
+#include "round_trip.h"
 
 namespace {
 
 constexpr std::string_view kCopyMarker = "\n#COPY\n";
 constexpr std::string_view kOptionLetters = "bdftlnorxwh";
 
-[[noreturn]] void violated(const char* what, const std::string& detail) {
-  std::fprintf(stderr, "invariant violated: %s\n%s\n", what, detail.c_str());
-  std::abort();
-}
+using kora::fuzz::violated;
 
 void check_listing(const std::string& listing) {
   std::size_t start = 0;
@@ -193,9 +191,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const auto object = files.files.find("f.mpo");
   if (object != files.files.end()) {
-    const kora::objfile::ObjectFile parsed = kora::objfile::read_object_file(object->second);
-    if (!parsed.problems.empty()) {
-      violated("unsound object file", parsed.problems.front().message + "\n" + object->second);
+    std::vector<kora::objfile::Problem> problems;
+    const kora::objfile::ObjectFile file =
+        kora::objfile::read_object_file(object->second, problems);
+    if (!problems.empty()) {
+      violated("unsound object file", problems.front().message + "\n" + object->second);
+    }
+    // What an assembly writes without errors comes back from its disassembly.
+    if (!failed) {
+      std::string disassembly;
+      {
+        kora::StringOutputStream out_stream(disassembly);
+        kora::dump::disassemble("f.mpo", file.module, out_stream);
+      }
+      kora::fuzz::check_round_trip(object->second, disassembly);
     }
   }
   const auto listing = files.files.find("f.lst");

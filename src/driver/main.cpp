@@ -15,7 +15,9 @@ int main(int argc, char** argv) {
   kora::SystemClock clock(std::getenv("SOURCE_DATE_EPOCH"));
   kora::Platform platform{files, clock, out, err};
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const int status = kora::run_assembler(platform, args);
+  const int status = kora::run_unless_out_of_memory(
+      out, err, [&] { return kora::run_assembler(platform, args); },
+      "KORA: Fatal error, out of memory\n");
   const bool out_failed = !out.flush();
   const bool err_failed = !err.flush();
   return kora::exit_status_after_output(status, out_failed, err_failed,

@@ -1,16 +1,17 @@
-// Check mode: every record of an object file verified, one message line per problem.
+// Check mode: what the record reader does not see of a file, and the message line of a
+// problem.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "objfile/object_file.h"
+#include "objfile/module.h"
 
 namespace kora::dump {
 
-// The problems of the records and the trailer line, and external words naming a REF
-// number the file does not declare; in line order.
-std::vector<objfile::Problem> object_file_problems(const objfile::ObjectFile& file);
+// External words naming a REF number the module does not declare, in line order; the
+// module is one of a file whose records are all sound.
+std::vector<objfile::Problem> undeclared_references(const objfile::Module& module);
 
 // "kora-dump: FILE:LINE: error: MESSAGE" (without ":LINE" for the file as a whole).
 std::string problem_line(const std::string& file_name, const objfile::Problem& problem);

@@ -1,7 +1,7 @@
 #include "dump/command_line.h"
 
 #include <memory>
-#include <optional>
+#include <vector>
 
 #include "dump/check.h"
 #include "dump/disassembler.h"
@@ -28,25 +28,11 @@ constexpr const char* kUsage =
 
 enum class Mode { Dump, Check, Disassemble };
 
-std::optional<std::string> read_file(FileSystem& files, const std::string& name) {
-  std::string text;
+// Hands the file to the reader a block at a time; false when it cannot be read.
+bool read_through(FileSystem& files, const std::string& name, objfile::ObjectFileReader& reader) {
   std::string reason;
-  const auto gather = [&text](std::string_view block) {
-    text += block;
-    return true;
-  };
-  if (!read_blocks(files, name, gather, reason)) return std::nullopt;
-  return text;
-}
-
-// Lines of the file before its trailer line.
-std::size_t record_count(const std::string& text) {
-  std::size_t lines = 0;
-  for (std::size_t start = 0; start < text.size(); ++lines) {
-    const std::size_t end = text.find('\n', start);
-    start = end == std::string::npos ? text.size() : end + 1;
-  }
-  return lines > 0 ? lines - 1 : 0;
+  return read_blocks(
+      files, name, [&reader](std::string_view block) { return reader.take(block); }, reason);
 }
 
 int usage_error(OutputStream& err, const std::string& message) {
@@ -92,25 +78,31 @@ int run_dump(FileSystem& files, OutputStream& out, OutputStream& err,
   int status = 0;
   bool first_dump = true;
   for (const std::string& name : names) {
-    const std::optional<std::string> text = read_file(files, name);
-    if (!text) {
+    objfile::ObjectFileReader reader(
+        [&](const objfile::Problem& problem) { err.write(problem_line(name, problem)); });
+    if (!read_through(files, name, reader)) {
       err.write(diagnostic_line("kora-dump", {name}, Severity::Error, "cannot read the file"));
       status = kStatusProblem;
       continue;
     }
-    const objfile::ObjectFile file = objfile::read_object_file(*text);
-    const std::vector<objfile::Problem> problems = object_file_problems(file);
-    if (!problems.empty()) {
-      for (const objfile::Problem& problem : problems) err.write(problem_line(name, problem));
+    const objfile::ObjectFile file = reader.finish();
+    bool sound = reader.sound();
+    if (sound) {
+      for (const objfile::Problem& problem : undeclared_references(file.module)) {
+        err.write(problem_line(name, problem));
+        sound = false;
+      }
+    }
+    if (!sound) {
       status = kStatusProblem;
       continue;
     }
     if (mode == Mode::Dump) {
       if (!first_dump) out.write("\n");
-      out.write(dump_object_file(name, file, record_count(*text)));
+      dump_object_file(name, file, out);
       first_dump = false;
     } else if (mode == Mode::Disassemble) {
-      out.write(disassemble(name, objfile::interpret(file)));
+      disassemble(name, file.module, out);
     }
   }
   return status;

@@ -1,7 +1,8 @@
 #include "dump/disassembler.h"
 
 #include <algorithm>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "dump/decode_table.h"
@@ -189,124 +190,163 @@ std::string identifier_of(const objfile::Module& module) {
   return id;
 }
 
-// A name for the relocatable base that no name of the module takes.
+// A name for the relocatable base that no name of the module takes: $BASE, else a '$' and
+// five letters or digits, six characters in all, so that the assembler keeps every one.
 std::string free_base_name(const objfile::Module& module) {
-  std::set<std::string> taken(module.references.begin(), module.references.end());
+  std::unordered_set<std::string> taken(module.references.begin(), module.references.end());
   for (const objfile::Definition& definition : module.definitions) taken.insert(definition.name);
   std::string name = "$BASE";
-  for (int n = 0; taken.count(name) != 0; ++n) name = "$BASE" + std::to_string(n);
+  // The candidates differ up to 36^5, more than the names of any module.
+  for (std::size_t n = 0; taken.count(name) != 0; ++n) {
+    name = "$";
+    for (std::size_t rest = n, i = 0; i < 5; ++i, rest /= 36) {
+      name += "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[rest % 36];
+    }
+  }
   return name;
 }
 
-struct Line {
-  std::size_t offset = 0;
-  SourceLine source;
-  std::vector<std::string> labels;
-};
-
-struct SegmentLines {
-  const Segment* segment = nullptr;
-  std::vector<Line> lines;
-};
-
-std::string comment_of(const Segment& segment, const Line& line) {
-  std::string comment = hex_word(segment.address(line.offset));
-  for (std::size_t i = 0; i < line.source.size; ++i) {
-    comment += " " + hex_byte(segment.bytes[line.offset + i]);
+// True when a relocatable word lies in an absolute segment: it is written relative to the base.
+bool needs_base(const std::vector<Segment>& segments) {
+  for (const Segment& segment : segments) {
+    if (!segment.absolute) continue;
+    for (const RelocatedWord& word : segment.words) {
+      if (!word.external) return true;
+    }
   }
+  return false;
+}
+
+std::string comment_of(const Segment& segment, std::size_t offset, std::size_t size) {
+  std::string comment = hex_word(segment.address(offset));
+  for (std::size_t i = 0; i < size; ++i) comment += " " + hex_byte(segment.bytes[offset + i]);
   return comment;
 }
 
-// The relocatable section's size after the origins and the data of these segments, as the
-// assembler records it: at each origin and at the end of the source.
-std::uint16_t relocatable_size_of(const std::vector<SegmentLines>& segments) {
-  std::uint16_t high_water = 0;
-  std::uint16_t location = 0;
-  bool absolute = false;
-  for (const SegmentLines& lines : segments) {
-    if (!absolute) high_water = std::max(high_water, location);
-    absolute = lines.segment->absolute;
-    location = static_cast<std::uint16_t>(lines.segment->start + lines.segment->bytes.size());
+// The origin directives in front of the segments, chosen so that the assembler takes them
+// without a complaint and records the module's relocatable size. It checks an absolute origin
+// against the location counter ("Overlaping code" below it) and records the relocatable
+// section's size at each origin and at the end of the source; a DORG >0000 moves the counter
+// out of the way first where either would go wrong, and writes nothing to the object file.
+class Origins {
+ public:
+  Origins(OutputStream& out, std::uint16_t relocatable_size)
+      : out_(out), relocatable_size_(relocatable_size) {}
+
+  void begin(const Segment& segment) {
+    if ((segment.absolute && segment.start < location_) || relocatable_too_high()) dummy();
+    leave_section();
+    out_.write(statement("", segment.absolute ? "AORG" : "RORG", ">" + hex_word(segment.start)));
+    absolute_ = segment.absolute;
+    location_ = segment.address(segment.bytes.size());
   }
-  if (!absolute) high_water = std::max(high_water, location);
-  return high_water;
+
+  void finish() {
+    if (relocatable_too_high()) dummy();
+    leave_section();
+    // Reserved space at the end of the relocatable section still counts in its size.
+    if (high_water_ < relocatable_size_) {
+      out_.write(statement("", "RORG", ">" + hex_word(relocatable_size_)));
+    }
+  }
+
+ private:
+  bool relocatable_too_high() const { return !absolute_ && location_ > relocatable_size_; }
+  void dummy() {
+    out_.write(statement("", "DORG", ">0000"));
+    location_ = 0;
+  }
+  // An origin or the end of the source records where the relocatable section got to.
+  void leave_section() {
+    if (!absolute_) high_water_ = std::max(high_water_, location_);
+  }
+
+  OutputStream& out_;
+  const std::uint16_t relocatable_size_;
+  std::uint16_t location_ = 0;  // before the first origin, $ is relocatable 0
+  bool absolute_ = false;
+  std::uint16_t high_water_ = 0;
+};
+
+// A definition as the label of a line: the first line at its address in its section.
+struct Home {
+  std::size_t segment = 0;
+  std::size_t offset = 0;
+  const objfile::Definition* definition = nullptr;
+};
+
+std::uint32_t place_key(bool absolute, std::uint16_t address) {
+  return static_cast<std::uint32_t>(absolute) << 16 | address;
+}
+
+// The homes of the definitions, in the order of the lines, found in one walk over the lines;
+// the definitions no line starts at are left in unplaced.
+std::vector<Home> find_homes(
+    const std::vector<Segment>& segments, const Naming& naming,
+    std::unordered_map<std::uint32_t, std::vector<const objfile::Definition*>>& unplaced) {
+  std::vector<Home> homes;
+  for (std::size_t s = 0; s < segments.size() && !unplaced.empty(); ++s) {
+    const Segment& segment = segments[s];
+    for (std::size_t offset = 0; offset < segment.bytes.size();) {
+      const auto found = unplaced.find(place_key(segment.absolute, segment.address(offset)));
+      if (found != unplaced.end()) {
+        for (const objfile::Definition* definition : found->second) {
+          homes.push_back({s, offset, definition});
+        }
+        unplaced.erase(found);
+      }
+      offset += disassemble_line(segment, offset, naming).size;
+    }
+  }
+  return homes;
 }
 
 }  // namespace
 
-std::string disassemble(const std::string& file_name, const objfile::Module& module) {
+void disassemble(const std::string& file_name, const objfile::Module& module, OutputStream& out) {
   const std::vector<Segment> segments = build_segments(module);
-  Naming naming{&module, ""};
-  for (const Segment& segment : segments) {
-    if (!segment.absolute) continue;
-    for (const RelocatedWord& word : segment.words) {
-      if (!word.external) naming.base = free_base_name(module);
-    }
-  }
-
-  std::vector<SegmentLines> decoded;
-  for (const Segment& segment : segments) {
-    if (segment.bytes.empty()) continue;
-    SegmentLines lines{&segment, {}};
-    for (std::size_t offset = 0; offset < segment.bytes.size();) {
-      Line line{offset, disassemble_line(segment, offset, naming), {}};
-      offset += line.source.size;
-      lines.lines.push_back(std::move(line));
-    }
-    decoded.push_back(std::move(lines));
-  }
-
-  // A definition labels the first line of its section at its address; one that no line
-  // starts at is given its value by EQU.
-  std::vector<const objfile::Definition*> equated;
+  const Naming naming{&module, needs_base(segments) ? free_base_name(module) : ""};
+  std::unordered_map<std::uint32_t, std::vector<const objfile::Definition*>> unplaced;
   for (const objfile::Definition& definition : module.definitions) {
-    Line* home = nullptr;
-    for (SegmentLines& lines : decoded) {
-      if (lines.segment->absolute != definition.absolute) continue;
-      for (Line& line : lines.lines) {
-        if (lines.segment->address(line.offset) == definition.value) {
-          home = &line;
-          break;
-        }
-      }
-      if (home != nullptr) break;
-    }
-    if (home != nullptr) {
-      home->labels.push_back(definition.name);
-    } else {
-      equated.push_back(&definition);
-    }
+    unplaced[place_key(definition.absolute, definition.value)].push_back(&definition);
   }
+  const std::vector<Home> homes = find_homes(segments, naming, unplaced);
 
-  std::string text = "* " + file_name + " disassembled\n";
+  out.write("* " + file_name + " disassembled\n");
   const std::string id = identifier_of(module);
-  if (id != "NO$IDT") text += statement("", "IDT", quoted(id));
-  for (const std::string& name : module.references) text += statement("", "REF", name);
+  if (id != "NO$IDT") out.write(statement("", "IDT", quoted(id)));
+  for (const std::string& name : module.references) out.write(statement("", "REF", name));
   for (const objfile::Definition& definition : module.definitions) {
-    text += statement("", definition.secondary ? "SDEF" : "DEF", definition.name);
+    out.write(statement("", definition.secondary ? "SDEF" : "DEF", definition.name));
   }
-  // Before the first origin, $ is relocatable 0.
-  for (const objfile::Definition* definition : equated) {
-    const std::string value = definition->absolute ? ">" + hex_word(definition->value)
-                                                   : "$" + signed_offset(definition->value);
-    text += statement(definition->name, "EQU", value);
+  // A definition that no line starts at is given its value; before the first origin, $ is
+  // relocatable 0.
+  for (const objfile::Definition& definition : module.definitions) {
+    if (unplaced.count(place_key(definition.absolute, definition.value)) == 0) continue;
+    const std::string value = definition.absolute ? ">" + hex_word(definition.value)
+                                                  : "$" + signed_offset(definition.value);
+    out.write(statement(definition.name, "EQU", value));
   }
-  if (!naming.base.empty()) text += statement(naming.base, "", "");
+  if (!naming.base.empty()) out.write(statement(naming.base, "", ""));
 
-  for (const SegmentLines& lines : decoded) {
-    const Segment& segment = *lines.segment;
-    text += statement("", segment.absolute ? "AORG" : "RORG", ">" + hex_word(segment.start));
-    for (const Line& line : lines.lines) {
-      for (const std::string& label : line.labels) text += statement(label, "", "");
-      text += statement("", line.source.operation, line.source.operands, comment_of(segment, line));
+  Origins origins(out, module.relocatable_size);
+  auto home = homes.begin();
+  for (std::size_t s = 0; s < segments.size(); ++s) {
+    const Segment& segment = segments[s];
+    if (segment.bytes.empty()) continue;
+    origins.begin(segment);
+    for (std::size_t offset = 0; offset < segment.bytes.size();) {
+      for (; home != homes.end() && home->segment == s && home->offset == offset; ++home) {
+        out.write(statement(home->definition->name, "", ""));
+      }
+      const SourceLine line = disassemble_line(segment, offset, naming);
+      out.write(
+          statement("", line.operation, line.operands, comment_of(segment, offset, line.size)));
+      offset += line.size;
     }
   }
-  // Reserved space at the end of the relocatable section still counts in its size.
-  if (module.relocatable_size > relocatable_size_of(decoded)) {
-    text += statement("", "RORG", ">" + hex_word(module.relocatable_size));
-  }
-  text += statement("", "END", "");
-  return text;
+  origins.finish();
+  out.write(statement("", "END", ""));
 }
 
 }  // namespace kora::dump

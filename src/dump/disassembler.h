@@ -10,6 +10,7 @@
 
 #include "dump/object_image.h"
 #include "objfile/module.h"
+#include "platform/platform.h"
 
 namespace kora::dump {
 
@@ -34,8 +35,9 @@ std::optional<SourceLine> decode_instruction(const Segment& segment, std::size_t
 // relocated word, else a BYTE line for one byte.
 SourceLine disassemble_line(const Segment& segment, std::size_t offset, const Naming& naming);
 
-// The whole module as a source file: identifier, references, definitions, each segment
-// under its origin, END. The external words of the module must name declared references.
-std::string disassemble(const std::string& file_name, const objfile::Module& module);
+// The whole module as a source file, written to out line by line: identifier, references,
+// definitions, each segment under its origin, END. Its cost grows with the module's size.
+// The external words of the module must name declared references.
+void disassemble(const std::string& file_name, const objfile::Module& module, OutputStream& out);
 
 }  // namespace kora::dump

@@ -1,11 +1,11 @@
 #include "dump/dump.h"
 
-#include <map>
 #include <vector>
 
 #include "dump/hex_text.h"
 #include "dump/object_image.h"
 #include "objfile/module.h"
+#include "objfile/printable.h"
 
 namespace kora::dump {
 namespace {
@@ -30,100 +30,104 @@ std::string external_text(const objfile::Module& module, const RelocatedWord& wo
   if (word.value != 0 && word.value < 0x8000) offset = "+" + hex_word(word.value);
   if (word.value >= 0x8000)
     offset = "-" + hex_word(static_cast<std::uint16_t>(0x10000 - word.value));
-  return (name.empty() ? "REF " + std::to_string(word.reference) + "?" : name) + offset;
+  return (name.empty() ? "REF " + std::to_string(word.reference) + "?" : objfile::printable(name)) +
+         offset;
 }
 
-void dump_header(const objfile::Module& module, std::string& out) {
-  const std::string id = trimmed(module.identifier);
-  out += "Module " + (id.empty() ? "(blank identifier)" : id) + "\n";
-  out += "  relocatable size  " + hex_word(module.relocatable_size) + "\n";
+void dump_header(const objfile::Module& module, OutputStream& out) {
+  const std::string id = objfile::printable(trimmed(module.identifier));
+  out.write("Module " + (id.empty() ? "(blank identifier)" : id) + "\n");
+  out.write("  relocatable size  " + hex_word(module.relocatable_size) + "\n");
 }
 
-void dump_references(const objfile::Module& module, std::string& out) {
-  out += "\nExternal references\n";
-  if (module.references.empty()) out += "  none\n";
+void dump_references(const objfile::Module& module, OutputStream& out) {
+  out.write("\nExternal references\n");
+  if (module.references.empty()) out.write("  none\n");
   for (std::size_t n = 0; n < module.references.size(); ++n) {
-    out += "  " + padded(std::to_string(n), 4) + module.references[n] + "\n";
+    out.write("  " + padded(std::to_string(n), 4) + objfile::printable(module.references[n]) +
+              "\n");
   }
 }
 
-void dump_definitions(const objfile::Module& module, std::string& out) {
-  out += "\nDefinitions\n";
-  if (module.definitions.empty()) out += "  none\n";
+void dump_definitions(const objfile::Module& module, OutputStream& out) {
+  out.write("\nDefinitions\n");
+  if (module.definitions.empty()) out.write("  none\n");
   for (const objfile::Definition& definition : module.definitions) {
-    out += "  " + padded(definition.name, 8) + hex_word(definition.value) + "  " +
-           padded(definition.secondary ? "SDEF" : "DEF", 6) + section_name(definition.absolute) +
-           "\n";
+    out.write("  " + padded(objfile::printable(definition.name), 8) + hex_word(definition.value) +
+              "  " + padded(definition.secondary ? "SDEF" : "DEF", 6) +
+              section_name(definition.absolute) + "\n");
   }
 }
 
-void dump_segment(const objfile::Module& module, const Segment& segment, std::string& out) {
+void dump_segment(const objfile::Module& module, const Segment& segment, OutputStream& out) {
   const std::size_t size = segment.bytes.size();
-  out += "  " + section_name(segment.absolute) + " " + hex_word(segment.start);
+  out.write("  " + section_name(segment.absolute) + " " + hex_word(segment.start));
   if (size == 0) {
-    out += ", no bytes\n";
+    out.write(", no bytes\n");
     return;
   }
-  out += "-" + hex_word(segment.address(size - 1)) + ", " + std::to_string(size) +
-         (size == 1 ? " byte\n" : " bytes\n");
+  out.write("-" + hex_word(segment.address(size - 1)) + ", " + std::to_string(size) +
+            (size == 1 ? " byte\n" : " bytes\n"));
+  // The words are in offset order: each row takes those that begin in it.
+  auto word = segment.words.begin();
   for (std::size_t row = 0; row < size; row += kBytesPerRow) {
     const std::size_t end = std::min(size, row + kBytesPerRow);
     std::string line = "    " + hex_word(segment.address(row)) + " ";
     for (std::size_t i = row; i < end; ++i) line += " " + hex_byte(segment.bytes[i]);
-    out += line + "\n";
-    for (const RelocatedWord& word : segment.words) {
-      if (word.offset < row || word.offset >= end) continue;
-      out += "          " + hex_word(segment.address(word.offset)) +
-             (word.external ? " external word " + external_text(module, word)
-                            : " relocatable word " + hex_word(word.value)) +
-             "\n";
+    out.write(line + "\n");
+    for (; word != segment.words.end() && word->offset < end; ++word) {
+      out.write("          " + hex_word(segment.address(word->offset)) +
+                (word->external ? " external word " + external_text(module, *word)
+                                : " relocatable word " + hex_word(word->value)) +
+                "\n");
     }
   }
 }
 
 void dump_summary(const objfile::ObjectFile& file, const std::vector<Segment>& segments,
-                  std::size_t record_count, std::string& out) {
+                  OutputStream& out) {
   std::size_t absolute_bytes = 0;
   std::size_t relocatable_bytes = 0;
   for (const Segment& segment : segments) {
     (segment.absolute ? absolute_bytes : relocatable_bytes) += segment.bytes.size();
   }
   static constexpr char kTags[] = "K456()9ABCE*";
-  std::map<char, std::size_t> counts;
-  for (const objfile::Field& field : file.fields) ++counts[field.tag];
+  std::size_t total = 0;
   std::string fields;
   for (const char* tag = kTags; *tag != 0; ++tag) {
-    if (counts[*tag] == 0) continue;
+    const std::size_t count = file.fields_by_tag[static_cast<unsigned char>(*tag)];
+    if (count == 0) continue;
+    total += count;
     if (!fields.empty()) fields += ", ";
-    fields += std::string(1, *tag) + " " + std::to_string(counts[*tag]);
+    fields += std::string(1, *tag) + " " + std::to_string(count);
   }
-  out += "\nSummary\n";
-  out += "  absolute bytes     " + std::to_string(absolute_bytes) + "\n";
-  out += "  relocatable bytes  " + std::to_string(relocatable_bytes) + "\n";
-  out += "  records            " + std::to_string(record_count) + "\n";
-  out += "  fields             " + std::to_string(file.fields.size()) + ": " + fields + "\n";
+  out.write("\nSummary\n");
+  out.write("  absolute bytes     " + std::to_string(absolute_bytes) + "\n");
+  out.write("  relocatable bytes  " + std::to_string(relocatable_bytes) + "\n");
+  out.write("  records            " + std::to_string(file.records) + "\n");
+  out.write("  fields             " + std::to_string(total) + ": " + fields + "\n");
 }
 
 }  // namespace
 
-std::string dump_object_file(const std::string& file_name, const objfile::ObjectFile& file,
-                             std::size_t record_count) {
-  const objfile::Module module = objfile::interpret(file);
+void dump_object_file(const std::string& file_name, const objfile::ObjectFile& file,
+                      OutputStream& out) {
+  const objfile::Module& module = file.module;
   const std::vector<Segment> segments = build_segments(module);
-  std::string out = file_name + "\n\n";
+  out.write(file_name + "\n\n");
   dump_header(module, out);
   dump_references(module, out);
   dump_definitions(module, out);
-  out += "\nContents\n";
-  if (segments.empty()) out += "  none\n";
+  out.write("\nContents\n");
+  if (segments.empty()) out.write("  none\n");
   for (const Segment& segment : segments) dump_segment(module, segment, out);
-  const objfile::Trailer& trailer = file.trailer;
-  out += "\nTrailer\n";
-  out += "  identifier  " + trimmed(trailer.program_id) + "\n";
-  out += "  assembled   " + trailer.date + "  " + trailer.time + "\n";
-  out += "  version     " + trailer.version + "\n";
-  dump_summary(file, segments, record_count, out);
-  return out;
+  const objfile::Trailer& trailer = module.trailer;
+  out.write("\nTrailer\n");
+  out.write("  identifier  " + objfile::printable(trimmed(trailer.program_id)) + "\n");
+  out.write("  assembled   " + objfile::printable(trailer.date) + "  " +
+            objfile::printable(trailer.time) + "\n");
+  out.write("  version     " + objfile::printable(trailer.version) + "\n");
+  dump_summary(file, segments, out);
 }
 
 }  // namespace kora::dump

@@ -3,15 +3,15 @@
 // marked, the trailer's date and time, and a summary.
 #pragma once
 
-#include <cstddef>
 #include <string>
 
-#include "objfile/object_file.h"
+#include "objfile/module.h"
+#include "platform/platform.h"
 
 namespace kora::dump {
 
-// The dump of a file that reads without problems.
-std::string dump_object_file(const std::string& file_name, const objfile::ObjectFile& file,
-                             std::size_t record_count);
+// The dump of a file that reads without problems, written to out as it is made.
+void dump_object_file(const std::string& file_name, const objfile::ObjectFile& file,
+                      OutputStream& out);
 
 }  // namespace kora::dump

@@ -1,4 +1,7 @@
 // kora-dump: checks, dumps or disassembles the object files named on the command line.
+#include <unistd.h>
+
+#include <new>
 #include <string>
 #include <vector>
 
@@ -12,7 +15,9 @@ int main(int argc, char** argv) {
   kora::FdOutputStream err(2);
   kora::DiskFileSystem files;
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const int status = kora::dump::run_dump(files, out, err, args);
+  const int status = kora::run_unless_out_of_memory(
+      out, err, [&] { return kora::dump::run_dump(files, out, err, args); },
+      "kora-dump: error: out of memory\n");
   const bool out_failed = !out.flush();
   const bool err_failed = !err.flush();
   return kora::exit_status_after_output(status, out_failed, err_failed,

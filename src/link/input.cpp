@@ -7,21 +7,18 @@ std::vector<InputModule> read_modules(const std::vector<std::string>& paths, Fil
   std::vector<InputModule> modules;
   modules.reserve(paths.size());
   for (const std::string& path : paths) {
-    std::string text;
+    objfile::ObjectFileReader reader([&](const objfile::Problem& problem) {
+      diagnostics.error(path, problem.line, problem.message);
+    });
     std::string reason;
-    const auto gather = [&text](std::string_view block) {
-      text += block;
-      return true;
-    };
-    if (!read_blocks(files, path, gather, reason)) {
+    if (!read_blocks(
+            files, path, [&reader](std::string_view block) { return reader.take(block); },
+            reason)) {
       diagnostics.error(path, 0, "cannot open: " + reason);
       continue;
     }
-    const objfile::ObjectFile file = objfile::read_object_file(text);
-    for (const objfile::Problem& problem : file.problems) {
-      diagnostics.error(path, problem.line, problem.message);
-    }
-    if (file.problems.empty()) modules.push_back({path, objfile::interpret(file), 0});
+    objfile::ObjectFile file = reader.finish();
+    if (reader.sound()) modules.push_back({path, std::move(file.module), 0});
   }
   return modules;
 }

@@ -12,7 +12,10 @@ int main(int argc, char** argv) {
   kora::FdOutputStream err(2);
   kora::DiskFileSystem files;
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const int status = kora::link::run_linker(args, files, out, err);
+  // No output file has been replaced when memory runs out: outputs are put in place last.
+  const int status = kora::run_unless_out_of_memory(
+      out, err, [&] { return kora::link::run_linker(args, files, out, err); },
+      "kora-link: error: out of memory\n");
   const bool out_failed = !out.flush();
   const bool err_failed = !err.flush();
   return kora::exit_status_after_output(status, out_failed, err_failed,

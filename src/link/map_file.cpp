@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "objfile/printable.h"
 #include "text/hex.h"
 
 namespace kora::link {
@@ -22,7 +23,7 @@ void symbol_lines(std::string& text, const std::vector<const GlobalSymbol*>& sym
       name_first ? "  Name    Value  Kind      Module\n" : "  Value  Name    Kind      Module\n";
   if (symbols.empty()) text += "  (none)\n";
   for (const GlobalSymbol* symbol : symbols) {
-    const std::string name = padded(symbol->name, 6);
+    const std::string name = padded(objfile::printable(symbol->name), 6);
     const std::string value = hex_word(symbol->value);
     text += "  " + (name_first ? name + "  " + value + " " : value + "   " + name);
     text += "  " + padded(kind_of(*symbol), 8) + "  " + modules[symbol->module].path + "\n";
@@ -39,9 +40,10 @@ std::string link_map(const std::vector<InputModule>& modules, const SymbolTable&
   text += "  " + padded("File", width) + "  Identifier  Base  Size  Assembled\n";
   for (const InputModule& input : modules) {
     const objfile::Module& module = input.module;
-    text += "  " + padded(input.path, width) + "  " + padded(module.identifier, 10) + "  " +
-            hex_word(input.base) + "  " + hex_word(module.relocatable_size) + "  " +
-            module.trailer.date + "  " + module.trailer.time + "\n";
+    text += "  " + padded(input.path, width) + "  " +
+            padded(objfile::printable(module.identifier), 10) + "  " + hex_word(input.base) + "  " +
+            hex_word(module.relocatable_size) + "  " + objfile::printable(module.trailer.date) +
+            "  " + objfile::printable(module.trailer.time) + "\n";
   }
 
   text += "\nSymbols by name\n";

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "objfile/printable.h"
+
 namespace kora::link {
 namespace {
 
@@ -41,8 +43,8 @@ SymbolTable SymbolTable::build(const std::vector<InputModule>& modules, Diagnost
         continue;
       }
       duplicates.error(input.path, definition.line,
-                       "duplicate definition of " + definition.name + " (also defined in " +
-                           where(modules[held.module], held.line) + ")");
+                       "duplicate definition of " + objfile::printable(definition.name) +
+                           " (also defined in " + where(modules[held.module], held.line) + ")");
     }
   }
   duplicates.finish();
@@ -95,7 +97,7 @@ std::vector<std::vector<std::uint16_t>> resolve_references(const std::vector<Inp
       if (!list.empty()) list += ", ";
       list += modules[m].path;
     }
-    errors.error("unresolved reference to " + name + " from " + list);
+    errors.error("unresolved reference to " + objfile::printable(name) + " from " + list);
   }
   errors.finish();
   return addresses;

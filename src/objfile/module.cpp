@@ -1,57 +1,129 @@
 #include "objfile/module.h"
 
-namespace kora::objfile {
+#include "objfile/printable.h"
+#include "symbols/reserved_names.h"
 
-std::string trim_name(const std::string& padded) {
-  const std::size_t end = padded.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : padded.substr(0, end + 1);
+namespace kora::objfile {
+namespace {
+
+bool is_name_start(char c) { return (c >= 'A' && c <= 'Z') || c == '$'; }
+bool is_name_char(char c) { return is_name_start(c) || (c >= '0' && c <= '9'); }
+
+// A name as the assembler writes it in a REF or DEF field: a letter or '$', then letters,
+// digits and '$', then blanks to the sixth character; and none it keeps for itself.
+bool is_assembler_name(std::string_view padded) {
+  if (!is_name_start(padded[0])) return false;
+  std::size_t i = 1;
+  while (i < padded.size() && is_name_char(padded[i])) ++i;
+  while (i < padded.size() && padded[i] == ' ') ++i;
+  return i == padded.size() && !is_reserved_name(padded.data());
 }
 
-Module interpret(const ObjectFile& file) {
-  Module module;
-  module.contents.reserve(file.fields.size());
-  module.trailer = file.trailer;
-  using Kind = Content::Kind;
-  for (const Field& field : file.fields) {
-    const std::string& body = field.body;
-    switch (field.tag) {
-      case 'K':
-        module.relocatable_size = hex_word(body);
-        module.identifier = body.substr(4);
-        break;
-      case '4': module.references.push_back(trim_name(body.substr(4))); break;
-      case '5':
-      case '6':
-      case '(':
-      case ')':
-        module.definitions.push_back({trim_name(body.substr(4)), hex_word(body),
-                                      field.tag == '6' || field.tag == ')',
-                                      field.tag == '(' || field.tag == ')', field.line});
-        break;
-      case '9':
-        module.contents.push_back({Kind::LoadAbsolute, hex_word(body), 0, field.line});
-        break;
-      case 'A':
-        module.contents.push_back({Kind::LoadRelocatable, hex_word(body), 0, field.line});
-        break;
-      case 'B':
-        module.contents.push_back({Kind::AbsoluteWord, hex_word(body), 0, field.line});
-        break;
-      case 'C':
-        module.contents.push_back({Kind::RelocatableWord, hex_word(body), 0, field.line});
-        break;
-      case 'E':
-        module.contents.push_back(
-            {Kind::ExternalWord, hex_word(body.substr(4)), hex_word(body), field.line});
-        break;
-      case '*':
-        module.contents.push_back(
-            {Kind::Byte, static_cast<std::uint16_t>(hex_word("00" + body)), 0, field.line});
-        break;
-      default: break;
-    }
+// The header holds the identifier upper-cased, and no source line holds a zero byte or a
+// Ctrl-Z, which end a line and a file.
+bool is_assembler_identifier(std::string_view identifier) {
+  for (const char c : identifier) {
+    if ((c >= 'a' && c <= 'z') || c == '\0' || c == '\x1A') return false;
   }
-  return module;
+  return true;
+}
+
+// The REF and DEF fields: four digits, then a six-character name.
+bool declares_name(char tag) {
+  return tag == '4' || tag == '5' || tag == '6' || tag == '(' || tag == ')';
+}
+
+std::string field_place(const Field& field) {
+  return "field '" + std::string(1, field.tag) + "' in column " + std::to_string(field.column);
+}
+
+}  // namespace
+
+std::string trim_name(std::string_view padded) {
+  const std::size_t end = padded.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string() : std::string(padded.substr(0, end + 1));
+}
+
+void ObjectFileReader::field(const Field& field) {
+  ++file_.fields_by_tag[static_cast<unsigned char>(field.tag)];
+  const bool first = fields_++ == 0;
+  if (first != (field.tag == 'K')) {
+    problem({field.line,
+             first ? "the first field is not the program header" : "a second program header"});
+  }
+  const std::string_view body = field.body;
+  if (field.tag == 'K' && !is_assembler_identifier(body.substr(4))) {
+    problem({field.line, field_place(field) + " holds the identifier '" +
+                             printable(trim_name(body.substr(4))) + "', which no IDT writes"});
+  }
+  if (declares_name(field.tag)) check_name(field);
+  if (!sound_) return;  // nothing of a damaged file is kept
+  Module& module = file_.module;
+  using Kind = Content::Kind;
+  auto content = [&](Kind kind, std::uint16_t value, std::uint16_t reference = 0) {
+    module.contents.push_back({kind, value, reference, field.line});
+  };
+  switch (field.tag) {
+    case 'K':
+      module.relocatable_size = hex_word(body);
+      module.identifier = body.substr(4);
+      break;
+    case '4': module.references.push_back(trim_name(body.substr(4))); break;
+    case '5':
+    case '6':
+    case '(':
+    case ')':
+      module.definitions.push_back({trim_name(body.substr(4)), hex_word(body),
+                                    field.tag == '6' || field.tag == ')',
+                                    field.tag == '(' || field.tag == ')', field.line});
+      break;
+    case '9': content(Kind::LoadAbsolute, hex_word(body)); break;
+    case 'A': content(Kind::LoadRelocatable, hex_word(body)); break;
+    case 'B': content(Kind::AbsoluteWord, hex_word(body)); break;
+    case 'C': content(Kind::RelocatableWord, hex_word(body)); break;
+    case 'E': content(Kind::ExternalWord, hex_word(body.substr(4)), hex_word(body)); break;
+    case '*': content(Kind::Byte, hex_word(body)); break;
+    default: break;
+  }
+}
+
+// A REF or DEF name is one the assembler writes, and one name is declared once: the
+// assembler keeps one symbol of each name, external or defined.
+void ObjectFileReader::check_name(const Field& field) {
+  const std::string_view padded = field.body.substr(4);
+  std::string name = trim_name(padded);
+  if (!is_assembler_name(padded)) {
+    problem({field.line, field_place(field) + " holds '" + printable(name) +
+                             "', which is no name an assembly writes"});
+    return;
+  }
+  const auto [first, added] = declared_.emplace(std::move(name), field.line);
+  if (!added) {
+    problem({field.line, field_place(field) + " declares " + first->first + ", which line " +
+                             std::to_string(first->second) + " declares already"});
+  }
+}
+
+void ObjectFileReader::trailer(const Trailer& trailer) { file_.module.trailer = trailer; }
+
+void ObjectFileReader::problem(Problem problem) {
+  if (sound_) file_.module = Module();
+  sound_ = false;
+  report_(problem);
+}
+
+ObjectFile ObjectFileReader::finish() {
+  records_.finish();
+  if (fields_ == 0 && records_.lines() > 0 && !records_.stopped())
+    problem({0, "the file holds no program header"});
+  file_.records = records_.lines() > 0 ? records_.lines() - 1 : 0;
+  return std::move(file_);
+}
+
+ObjectFile read_object_file(std::string_view text, std::vector<Problem>& problems) {
+  ObjectFileReader reader([&problems](const Problem& problem) { problems.push_back(problem); });
+  reader.take(text);
+  return reader.finish();
 }
 
 }  // namespace kora::objfile

@@ -1,9 +1,13 @@
 // What an object file says, field by field: the module's header, its external references
-// and definitions, and its contents as load addresses and data in file order.
+// and definitions, and its contents as load addresses and data in file order; and the
+// reader that builds it from the file's bytes as they come.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "objfile/object_file.h"
@@ -19,7 +23,7 @@ struct Definition {
 };
 
 struct Content {
-  enum class Kind {
+  enum class Kind : std::uint8_t {
     LoadAbsolute,     // 9: data that follows belongs to this absolute address
     LoadRelocatable,  // A: ... to this address of the relocatable section
     Byte,             // *: one byte
@@ -42,10 +46,45 @@ struct Module {
   Trailer trailer;
 };
 
-// Trailing padding spaces of a six-character name removed.
-std::string trim_name(const std::string& padded);
+// A file read: its module, and the counts its summary shows.
+struct ObjectFile {
+  Module module;
+  std::size_t records = 0;                       // the lines before the trailer line
+  std::array<std::size_t, 256> fields_by_tag{};  // by the tag's character code
+};
 
-// Interprets a file that read without problems.
-Module interpret(const ObjectFile& file);
+// Trailing padding spaces of a six-character name removed.
+std::string trim_name(std::string_view padded);
+
+// Reads one object file a piece at a time and builds its module. Every problem is handed to
+// the report as soon as it is found, in line order (those of the file as a whole last), so
+// nothing of a damaged file is kept; only the module of a sound file is.
+class ObjectFileReader : private RecordSink {
+ public:
+  using Report = std::function<void(const Problem&)>;
+  explicit ObjectFileReader(Report report) : report_(std::move(report)) {}
+
+  // The next bytes of the file; false once the reader wants no more.
+  bool take(std::string_view bytes) { return records_.take(bytes); }
+  // The end of the file: the result, whose module is whole when the file is sound.
+  ObjectFile finish();
+  bool sound() const { return sound_; }
+
+ private:
+  void field(const Field& field) override;
+  void trailer(const Trailer& trailer) override;
+  void problem(Problem problem) override;
+  void check_name(const Field& field);
+
+  Report report_;
+  RecordReader records_{*this};
+  ObjectFile file_;
+  std::size_t fields_ = 0;
+  std::unordered_map<std::string, std::size_t> declared_;  // REF and DEF names: their line
+  bool sound_ = true;
+};
+
+// A whole file in memory, its problems gathered in order: for tests and fuzz targets.
+ObjectFile read_object_file(std::string_view text, std::vector<Problem>& problems);
 
 }  // namespace kora::objfile

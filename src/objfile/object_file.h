@@ -1,22 +1,34 @@
 // Reading object files: records of tagged fields closed by a checksum and an end mark,
-// then a trailer line. Shared by the linker and the object tools.
+// then a trailer line. The bytes come a piece at a time and each line is checked once the
+// next one begins, so a reader holds one line, never the file. Shared by the linker and the
+// object tools.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace kora::objfile {
+
+// A record line holds at most 79 characters before its line end: 73 before the checksum
+// field, the checksum field and the end mark. Longer lines up to this length are still
+// checked field by field, so that a record a few characters too long, or two records that
+// lost the line feed between them, are reported for what they are. A line longer than this
+// is no record at all: the reading stops there, so an endless line costs no memory.
+inline constexpr std::size_t kLongestLineChecked = 255;
 
 // Characters of a field, its tag included; 0 for a character that is no tag.
 int field_length(char tag);
 
+// The 16-bit value of four upper-case hex digits (checked by the reader).
+std::uint16_t hex_word(std::string_view digits);
+
 struct Field {
   char tag = 0;
-  std::string body;      // the characters after the tag
-  std::size_t line = 0;  // line of the record, counted from 1
+  std::string_view body;   // the characters after the tag, valid during the call only
+  std::size_t line = 0;    // of the record, counted from 1
+  std::size_t column = 0;  // of the tag, counted from 1
 };
 
 struct Trailer {
@@ -31,17 +43,46 @@ struct Problem {
   std::string message;
 };
 
-struct ObjectFile {
-  std::vector<Field> fields;  // every field but the checksum and end marks, in file order
-  Trailer trailer;
-  std::vector<Problem> problems;  // empty when every record and the trailer are sound
+// What a record reader finds, in file order.
+class RecordSink {
+ public:
+  virtual ~RecordSink() = default;
+  // A field whose tag, length and hex digits are sound; the record's checksum and end mark
+  // are checked after its last field.
+  virtual void field(const Field& field) = 0;
+  virtual void trailer(const Trailer& trailer) = 0;
+  // Problems come in line order, those of the file as a whole (line 0) last.
+  virtual void problem(Problem problem) = 0;
 };
 
-// Splits and checks every record: field syntax and lengths, hex digits, the checksum, at
-// most 73 characters before the checksum, the end mark, the trailer line and its columns.
-ObjectFile read_object_file(std::string_view text);
+// Splits the bytes of a file into lines: every line but the last is a record, the last is
+// the trailer line. A line feed ends a line and a carriage return before it is dropped.
+// Checks the field syntax and lengths, the hex digits, the checksum, at most 73 characters
+// before the checksum, the end mark, the trailer line and its columns.
+class RecordReader {
+ public:
+  explicit RecordReader(RecordSink& sink) : sink_(sink) {}
 
-// The 16-bit value of four upper-case hex digits (checked by the reader).
-std::uint16_t hex_word(std::string_view digits);
+  // The next bytes of the file; false once the reader wants no more.
+  bool take(std::string_view bytes);
+  // The end of the file.
+  void finish();
+  // Lines read so far.
+  std::size_t lines() const { return lines_; }
+  // True once a line too long ended the reading.
+  bool stopped() const { return stopped_; }
+
+ private:
+  void too_long();
+  void check_record(std::string_view record, std::size_t line);
+  void check_trailer(std::string_view text, std::size_t line);
+
+  RecordSink& sink_;
+  std::string partial_;  // the line being read, up to its line feed
+  std::string held_;     // the last complete line: a record, unless the file ends behind it
+  bool holding_ = false;
+  bool stopped_ = false;
+  std::size_t lines_ = 0;
+};
 
 }  // namespace kora::objfile

@@ -3,6 +3,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <new>
+
+#include "platform/platform.h"
+
 namespace kora {
 
 void report_broken_pipes_as_write_errors() {
@@ -10,6 +14,18 @@ void report_broken_pipes_as_write_errors() {
   ignore.sa_handler = SIG_IGN;
   ::sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+int run_unless_out_of_memory(OutputStream& out, OutputStream& err, const std::function<int()>& body,
+                             std::string_view message) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    out.flush();
+    err.flush();
+    [[maybe_unused]] const ssize_t written = ::write(2, message.data(), message.size());
+    return 1;
+  }
 }
 
 int exit_status_after_output(int status, bool out_failed, bool err_failed,

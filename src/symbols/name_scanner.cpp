@@ -7,10 +7,10 @@
 #include "codegen/location_counter.h"
 #include "driver/diagnostics.h"
 #include "driver/pass.h"
-#include "isa/operand_syntax.h"
 #include "source/line_numbers.h"
 #include "source/scanner.h"
 #include "symbols/attributes.h"
+#include "symbols/reserved_names.h"
 #include "symbols/symbol_table.h"
 
 namespace kora {
@@ -80,7 +80,7 @@ ScannedName NameScanner::scan_name_operand(int kind) {
   char name[8];
   std::memcpy(name, &word, sizeof name);
 
-  if (name[0] == '$' && name[1] == ' ') {
+  if (is_location_name(name)) {
     return {NAME_RESERVED, location_.dollar(), location_.section_attr()};
   }
   if (const NamedRegister named = named_register(name); named.kind != NamedRegister::None) {

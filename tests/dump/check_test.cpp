@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "dump_run.h"
+#include "objfile/module.h"
 #include "support/assembly_run.h"
 
 namespace kora::testing {
@@ -124,6 +125,16 @@ TEST(Check, DamagedRecordsAreReportedWithTheirLines) {
        "kora-dump: t.mpo:2: error: checksum mismatch\n"
        "kora-dump: t.mpo:3: error: checksum mismatch\n"},
       {"an empty file", "", "kora-dump: t.mpo: error: empty file\n"},
+      {"two records that lost the line feed between them",
+       [] {
+         std::string lines = record("K0000TEST    ") + record("A0000");
+         return lines.erase(lines.find('\n'), 1) + kTrailer;
+       }(),
+       "kora-dump: t.mpo:1: error: no end mark directly after the checksum\n"},
+      {"a line longer than any record",
+       record("K0000TEST    ") + std::string(256, 'B') + "\n" + record("B00") + kTrailer,
+       "kora-dump: t.mpo:2: error: line longer than 255 characters, which no object file has; "
+       "the rest of the file is not read\n"},
   };
   for (const DamageCase& c : cases) {
     const DumpRun run = run_dump({{"t.mpo", c.text}}, {"--check", "t.mpo"});
@@ -131,6 +142,108 @@ TEST(Check, DamagedRecordsAreReportedWithTheirLines) {
     EXPECT_EQ(run.out, "") << c.what;
     EXPECT_EQ(run.err, c.messages) << c.what;
   }
+}
+
+// The reader holds a line across the pieces a file comes in: read a byte at a time, or in
+// pieces that end anywhere, a file gives the same problems and the same module.
+TEST(Check, ReadingInPiecesGivesTheSameResult) {
+  const std::string module = module_object();
+  const std::string texts[] = {
+      module,
+      module.substr(0, module.size() - 1),  // no line feed behind the trailer
+      replaced(module, "\n", "\r\n"),
+      replaced(module, "B721F", "B731F"),
+      module.substr(0, 40),
+      std::string(300, 'x'),
+      record("K0000TEST    ") + std::string(255, 'B') + "\r\n" + kTrailer,
+      "\n",
+      "",
+  };
+  auto summary = [](const objfile::ObjectFile& file,
+                    const std::vector<objfile::Problem>& problems) {
+    std::string text = file.module.identifier + " " + std::to_string(file.records) + " " +
+                       std::to_string(file.module.contents.size()) + " " + file.module.trailer.date;
+    for (const objfile::Content& content : file.module.contents) {
+      text += " " + std::to_string(content.value) + "@" + std::to_string(content.line);
+    }
+    for (const objfile::Problem& problem : problems) {
+      text += "\n" + std::to_string(problem.line) + ": " + problem.message;
+    }
+    return text;
+  };
+  for (const std::string& text : texts) {
+    std::vector<objfile::Problem> whole_problems;
+    const objfile::ObjectFile whole = objfile::read_object_file(text, whole_problems);
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{80}}) {
+      std::vector<objfile::Problem> problems;
+      objfile::ObjectFileReader reader(
+          [&problems](const objfile::Problem& problem) { problems.push_back(problem); });
+      for (std::size_t at = 0; at < text.size() && reader.take(text.substr(at, piece));
+           at += piece) {
+      }
+      const objfile::ObjectFile file = reader.finish();
+      EXPECT_EQ(summary(file, problems), summary(whole, whole_problems)) << piece << ": " << text;
+    }
+  }
+}
+
+// REF and DEF names are the names an assembly writes: a letter or '$', then letters, digits
+// and '$', blanks only as padding, none that the assembler keeps for itself (A, B, ST, $, a
+// register or port number below 32768), each declared once. The header's identifier is
+// upper-case and holds no character that ends a source line or file.
+TEST(Check, NamesAndIdentifiersNoAssemblyWrites) {
+  struct Case {
+    std::string fields;  // behind the program header
+    const char* messages;
+  };
+  const Case sound[] = {
+      {"40000X     50000$$    60001R32768(0002P9X   )0003AB$9Z ", ""},
+      {"40000R99999", ""},  // 99999 is 34463 modulo 65536: no register
+  };
+  const Case damaged[] = {
+      {"40000print ", "field '4' in column 14 holds 'print', which is no name an assembly writes"},
+      {"50000A\x1B[2J ",
+       "field '5' in column 14 holds 'A\\x1B[2J', which is no name an assembly writes"},
+      {"60000A B   ", "field '6' in column 14 holds 'A B', which is no name an assembly writes"},
+      {"(00001AB   ", "field '(' in column 14 holds '1AB', which is no name an assembly writes"},
+      {")0000      ", "field ')' in column 14 holds '', which is no name an assembly writes"},
+      {"50000\\     ", "field '5' in column 14 holds '\\\\', which is no name an assembly writes"},
+      {"40000R5    ", "field '4' in column 14 holds 'R5', which is no name an assembly writes"},
+      {"40000P32767", "field '4' in column 14 holds 'P32767', which is no name an assembly writes"},
+      {"50000A     ", "field '5' in column 14 holds 'A', which is no name an assembly writes"},
+      {"50000B     ", "field '5' in column 14 holds 'B', which is no name an assembly writes"},
+      {"50000$     ", "field '5' in column 14 holds '$', which is no name an assembly writes"},
+      {"40000ST    ", "field '4' in column 14 holds 'ST', which is no name an assembly writes"},
+      {"40000X     50000X     ",
+       "field '5' in column 25 declares X, which line 1 declares already"},
+      {"50000X     (0000X     ",
+       "field '(' in column 25 declares X, which line 1 declares already"},
+  };
+  auto object = [](const std::string& identifier, const std::string& fields) {
+    return record("K0000" + identifier + fields) + kTrailer;
+  };
+  for (const Case& c : sound) {
+    const DumpRun run = run_dump({{"t.mpo", object("TEST    ", c.fields)}}, {"--check", "t.mpo"});
+    EXPECT_EQ(run.status, 0) << c.fields;
+    EXPECT_EQ(run.err, "") << c.fields;
+  }
+  for (const Case& c : damaged) {
+    const DumpRun run = run_dump({{"t.mpo", object("TEST    ", c.fields)}}, {"--check", "t.mpo"});
+    EXPECT_EQ(run.status, 1) << c.fields;
+    EXPECT_EQ(run.err, "kora-dump: t.mpo:1: error: " + std::string(c.messages) + "\n") << c.fields;
+  }
+  for (const std::string& identifier :
+       {std::string("Test    "), std::string("TE\0ST   ", 8), std::string("TE\x1AST   ")}) {
+    const DumpRun run = run_dump({{"t.mpo", object(identifier, "")}}, {"--check", "t.mpo"});
+    EXPECT_EQ(run.status, 1) << identifier;
+    EXPECT_EQ(run.err.substr(0, 67),
+              "kora-dump: t.mpo:1: error: field 'K' in column 1 holds the identifi")
+        << identifier;
+  }
+  const DumpRun escaped = run_dump({{"t.mpo", object("TE\x1AST   ", "")}}, {"--check", "t.mpo"});
+  EXPECT_EQ(escaped.err,
+            "kora-dump: t.mpo:1: error: field 'K' in column 1 holds the identifier 'TE\\x1AST', "
+            "which no IDT writes\n");
 }
 
 TEST(Check, EveryFileIsCheckedAndOnlyTheDamagedOnesReported) {

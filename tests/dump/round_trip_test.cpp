@@ -4,66 +4,31 @@
 
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <sstream>
 
 #include "dump/check.h"
 #include "dump/disassembler.h"
+#include "dump/hex_text.h"
 #include "dump_run.h"
 #include "isa/mnemonics.h"
 #include "objfile/module.h"
+#include "platform/memory_platform.h"
 #include "support/assembly_run.h"
+#include "support/module_content.h"
 
 namespace kora::testing {
 namespace {
 
-// Each data run of the file under its load address ("A0000:" or "9F000:"), the bytes as
-// object_code shows them, external words by name: "E[PRINT]:0002".
-std::string resolved_image(const std::string& mpo) {
-  const objfile::ObjectFile file = objfile::read_object_file(mpo);
-  const objfile::Module module = objfile::interpret(file);
-  std::string image;
-  std::string load = "A0000";
-  bool data_since_load = false;
-  for (const objfile::Field& field : file.fields) {
-    if (field.tag == '9' || field.tag == 'A') {
-      load = std::string(1, field.tag) + field.body;
-      data_since_load = false;
-      continue;
-    }
-    if (field.tag != 'B' && field.tag != 'C' && field.tag != 'E' && field.tag != '*') continue;
-    if (!data_since_load) image += "\n" + load + ":";
-    data_since_load = true;
-    if (field.tag == 'B') {
-      image += " " + field.body.substr(0, 2) + " " + field.body.substr(2, 2);
-    } else if (field.tag == '*') {
-      image += " " + field.body;
-    } else if (field.tag == 'C') {
-      image += " C:" + field.body;
-    } else {
-      const std::size_t ref = objfile::hex_word(field.body);
-      const std::string name = ref < module.references.size() ? module.references[ref] : "?";
-      image += " E[" + name + "]:" + field.body.substr(4);
-    }
-  }
-  return image;
+// The module of a sound object file.
+objfile::Module module_of(const std::string& mpo) {
+  std::vector<objfile::Problem> problems;
+  objfile::ObjectFile file = objfile::read_object_file(mpo, problems);
+  EXPECT_TRUE(problems.empty()) << problems.front().message;
+  return std::move(file.module);
 }
 
-// Header, references and definitions, whatever order the fields come in.
-std::string resolved_symbols(const std::string& mpo) {
-  const objfile::Module module = objfile::interpret(objfile::read_object_file(mpo));
-  std::set<std::string> symbols;
-  for (const std::string& name : module.references) symbols.insert("REF " + name);
-  for (const objfile::Definition& d : module.definitions) {
-    std::ostringstream text;
-    text << (d.secondary ? "SDEF " : "DEF ") << d.name << " " << std::hex << d.value
-         << (d.absolute ? " abs" : " rel");
-    symbols.insert(text.str());
-  }
-  std::string text = module.identifier + " size " + std::to_string(module.relocatable_size);
-  for (const std::string& symbol : symbols) text += "\n" + symbol;
-  return text;
-}
+// What an object file's module holds.
+std::string content_of(const std::string& mpo) { return module_content(module_of(mpo)); }
 
 struct RoundTrip {
   std::string disassembly;
@@ -71,12 +36,28 @@ struct RoundTrip {
 };
 
 RoundTrip disassemble_and_assemble(const std::string& mpo) {
-  const objfile::ObjectFile file = objfile::read_object_file(mpo);
-  EXPECT_TRUE(dump::object_file_problems(file).empty());
+  const objfile::Module module = module_of(mpo);
+  EXPECT_TRUE(dump::undeclared_references(module).empty());
   RoundTrip trip;
-  trip.disassembly = dump::disassemble("t.mpo", objfile::interpret(file));
+  {
+    StringOutputStream out(trip.disassembly);
+    dump::disassemble("t.mpo", module, out);
+  }
   trip.again = assemble(trip.disassembly, {"-l"});
   return trip;
+}
+
+// An error-free source's object file disassembles to a source that assembles without a
+// message to the same bytes, relocated and external words at the same addresses, the same
+// references and definitions and the same relocatable size.
+void expect_round_trip(const std::string& source) {
+  const AssemblyRun first = assemble(source, {"-l"});
+  ASSERT_EQ(first.out, "") << source;
+  const std::string mpo = first.file("t.mpo");
+  const RoundTrip trip = disassemble_and_assemble(mpo);
+  EXPECT_EQ(trip.again.status, 0) << source << trip.disassembly;
+  EXPECT_EQ(trip.again.out, "") << source << trip.disassembly;
+  EXPECT_EQ(content_of(trip.again.file("t.mpo")), content_of(mpo)) << source << trip.disassembly;
 }
 
 std::size_t count_lines_with(const std::string& text, const std::string& operation) {
@@ -160,8 +141,7 @@ TEST(RoundTrip, EveryInstructionInEveryFormAssemblesBackToItsBytes) {
   const RoundTrip trip = disassemble_and_assemble(mpo);
   EXPECT_EQ(trip.again.status, 0) << trip.disassembly;
   EXPECT_EQ(trip.again.out, "") << trip.disassembly;
-  EXPECT_EQ(resolved_image(trip.again.file("t.mpo")), resolved_image(mpo));
-  EXPECT_EQ(resolved_symbols(trip.again.file("t.mpo")), resolved_symbols(mpo));
+  EXPECT_EQ(content_of(trip.again.file("t.mpo")), content_of(mpo));
   // Every instruction came back as one, and only the DATA words as data.
   EXPECT_EQ(count_lines_with(trip.disassembly, "BYTE"), 0u) << trip.disassembly;
   EXPECT_EQ(count_lines_with(trip.disassembly, "DATA"), 4u);
@@ -184,21 +164,140 @@ TEST(RoundTrip, ModulesWithDefinitionsAndReservedSpace) {
       " RORG >10\n BYTE 1\n BSS >20\n AORG >100\n BYTE 2\n END\n",
       // Relocatable words in an absolute section, and a label named like the base.
       " DEF $BASE\n REF X\n$BASE NOP\n AORG >200\n DATA $BASE,X,$BASE+3\n BR @$BASE\n END\n",
+      // ... and the names the base could take next, taken as well.
+      " DEF $BASE,$BASE0,$BASE1,$BASE2,$BASE3,$BASE4,$BASE5,$BASE6,$BASE7,$BASE8,$BASE9\n"
+      " DEF $00000\n$BASE NOP\n$BASE0 NOP\n$BASE1 NOP\n$BASE2 NOP\n$BASE3 NOP\n"
+      "$BASE4 NOP\n$BASE5 NOP\n$BASE6 NOP\n$BASE7 NOP\n$BASE8 NOP\n$BASE9 NOP\n$00000 NOP\n"
+      " AORG >200\n DATA $BASE9+1\n END\n",
       // Data that decodes as nothing, an identifier with a quote, no IDT.
       " IDT 'it''s'\n BYTE >12,>01,>81,>90,>42,0,5\n END\n",
       " BYTE >72,>1F\n",
       "",
   };
-  for (const char* source : sources) {
-    const AssemblyRun first = assemble(source, {"-l"});
-    ASSERT_EQ(first.out, "") << source;
-    const std::string mpo = first.file("t.mpo");
-    const RoundTrip trip = disassemble_and_assemble(mpo);
-    EXPECT_EQ(trip.again.out, "") << trip.disassembly;
-    EXPECT_EQ(resolved_image(trip.again.file("t.mpo")), resolved_image(mpo)) << trip.disassembly;
-    EXPECT_EQ(resolved_symbols(trip.again.file("t.mpo")), resolved_symbols(mpo))
-        << trip.disassembly;
+  for (const char* source : sources) expect_round_trip(source);
+}
+
+// Origins the assembler takes in the source but would refuse or record differently when
+// they follow each other directly: an absolute origin below the end of the code before it
+// ("Overlaping code"), and relocatable code above the size the header records.
+TEST(RoundTrip, OriginsThatOnlyADummySectionSeparates) {
+  const char* sources[] = {
+      " AORG >1000\n NOP\n MOV A,B\n DORG 0\n NOP\n AORG >0800\n NOP\n END\n",
+      " RORG >2000\n NOP\n DORG 0\n AORG >0800\n NOP\n END\n",
+      // The relocatable size is 0: the DORG hides the four bytes from the next origin.
+      " RORG 0\n BYTE 1,2,3,4\n DORG 0\n AORG >800\n BYTE 5\n END\n",
+      " RORG >100\n BYTE 1\n DORG 0\n RORG 0\n BYTE 2\n END\n",
+      // ... and at the end of the source.
+      " RORG >100\n BYTE 1,2\n DORG 0\n END\n",
+      " BSS 8\n AORG >100\n BYTE 1\n RORG 2\n BYTE 3\n DORG 0\n END\n",
+  };
+  for (const char* source : sources) expect_round_trip(source);
+}
+
+// Programs of every kind of section and statement in random order: each one that assembles
+// without a message must come back from its disassembly.
+class ProgramGenerator {
+ public:
+  explicit ProgramGenerator(std::uint32_t seed) : state_(seed * 2654435761u + 1) {}
+
+  std::string program() {
+    std::string body;
+    const int blocks = 1 + pick(6);
+    for (int b = 0; b < blocks; ++b) {
+      body += origin();
+      const int statements = pick(25);
+      for (int i = 0; i < statements; ++i) body += statement();
+    }
+    std::string head = pick(3) == 0 ? "" : " IDT 'G" + std::to_string(pick(1000)) + "'\n";
+    for (int r = 0; r < references_; ++r) head += " REF X" + std::to_string(r) + "\n";
+    for (int l = 0; l < labels_; ++l) {
+      if (pick(2) == 0) head += (pick(4) == 0 ? " SDEF L" : " DEF L") + std::to_string(l) + "\n";
+    }
+    return head + body + (pick(2) == 0 ? " END\n" : "");
   }
+
+ private:
+  unsigned pick(unsigned n) {
+    state_ = state_ * 1103515245u + 12345u;
+    return (state_ >> 8) % n;
+  }
+  std::string hex(unsigned limit) {
+    return ">" + dump::hex_word(static_cast<std::uint16_t>(pick(limit)));
+  }
+  std::string label() { return labels_ == 0 ? "$" : "L" + std::to_string(pick(labels_)); }
+  std::string external() {
+    return references_ == 0
+               ? ">12"
+               : "X" + std::to_string(pick(references_)) + "+" + std::to_string(pick(9));
+  }
+  std::string word() {
+    switch (pick(4)) {
+      case 0: return label();
+      case 1: return external();
+      case 2: return "$+" + std::to_string(pick(5));
+      default: return hex(0x10000);
+    }
+  }
+
+  // A new section; an absolute one behind a dummy section now and then, which lets it start
+  // below the code before it.
+  std::string origin() {
+    switch (pick(7)) {
+      case 0: return " RORG\n";
+      case 1:
+      case 2: return " RORG " + hex(0x400) + "\n";
+      case 3: return " DORG " + hex(0x80) + "\n NOP\n AORG " + hex(0x10000) + "\n";
+      case 4: return " DORG 0\n AORG " + hex(0x10000) + "\n";
+      case 5: return " AORG " + hex(0x10000) + "\n";
+      default: return " DORG " + hex(0x10000) + "\n";
+    }
+  }
+
+  std::string statement() {
+    std::string label_field;
+    if (pick(4) == 0) label_field = "L" + std::to_string(labels_++);
+    static const char* const kFixed[] = {
+        "NOP",     "MOV  %>12,R4", "MOV  R3,A", "MOV  B,A", "INC  A",     "PUSH ST",
+        "CLR  R9", "MOVP A,P5",    "TRAP 7",    "RETS",     "BYTE 1,2,3", "TEXT 'AB'",
+        "EVEN",    "EVEN 4",       "JMP  $+5",  "JNZ  $-3", "DJNZ R5,$",  "BTJO %1,A,$+9",
+    };
+    std::string operation;
+    switch (pick(10)) {
+      case 0: operation = "DATA " + word() + "," + word(); break;
+      case 1: operation = "BR   @" + word(); break;
+      case 2: operation = "CALL @" + word() + "(B)"; break;
+      case 3: operation = "MOVD %" + word() + ",R5"; break;
+      case 4: operation = "BSS  " + std::to_string(pick(5)); break;
+      case 5: operation = "BES  " + std::to_string(pick(5)); break;
+      case 6:
+        if (!label_field.empty())
+          return label_field + " EQU " + (pick(2) ? "$" : hex(0x10000)) + "\n";
+        [[fallthrough]];
+      default: operation = kFixed[pick(std::size(kFixed))]; break;
+    }
+    if (references_ < 3 && pick(8) == 0) ++references_;
+    return label_field + " " + operation + "\n";
+  }
+
+  std::uint32_t state_;
+  int labels_ = 0;
+  int references_ = 0;
+};
+
+TEST(RoundTrip, GeneratedPrograms) {
+  int clean = 0;
+  const int seeds = 600;
+  for (int seed = 0; seed < seeds; ++seed) {
+    const std::string source = ProgramGenerator(static_cast<std::uint32_t>(seed)).program();
+    const AssemblyRun first = assemble(source, {"-l"});
+    if (first.status != 0 || !first.out.empty()) continue;  // not error-free
+    ++clean;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    expect_round_trip(source);
+    if (::testing::Test::HasFailure()) break;
+  }
+  // Most programs are error-free; the others overlap or jump out of range.
+  EXPECT_GT(clean, seeds / 2);
 }
 
 // Bytes of every value in every neighbourhood: each decoded line must assemble back to
@@ -228,7 +327,7 @@ TEST(RoundTrip, RandomBytesAndWordsAssembleBackToThemselves) {
     const RoundTrip trip = disassemble_and_assemble(mpo);
     EXPECT_EQ(trip.again.status, 0);
     EXPECT_EQ(trip.again.out.substr(0, 2000), "");
-    EXPECT_EQ(resolved_image(trip.again.file("t.mpo")), resolved_image(mpo)) << origin;
+    EXPECT_EQ(content_of(trip.again.file("t.mpo")), content_of(mpo)) << origin;
   }
 }
 
@@ -258,9 +357,7 @@ TEST(RoundTrip, EveryGoldenObjectFile) {
     EXPECT_EQ(dump.out.substr(0, name.size() + 9), name + "\n\nModule ");
     const RoundTrip trip = disassemble_and_assemble(mpo);
     EXPECT_EQ(trip.again.out, "") << trip.disassembly;
-    EXPECT_EQ(resolved_image(trip.again.file("t.mpo")), resolved_image(mpo)) << trip.disassembly;
-    EXPECT_EQ(resolved_symbols(trip.again.file("t.mpo")), resolved_symbols(mpo))
-        << trip.disassembly;
+    EXPECT_EQ(content_of(trip.again.file("t.mpo")), content_of(mpo)) << trip.disassembly;
   }
   EXPECT_GE(files, 2u);
 }
