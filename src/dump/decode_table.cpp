@@ -1,5 +1,7 @@
 #include "dump/decode_table.h"
 
+#include "text/columns.h"
+
 namespace kora::dump {
 
 DecodeTable::DecodeTable() {
@@ -22,9 +24,7 @@ const DecodeTable& DecodeTable::instance() {
 }
 
 std::string mnemonic_name(const Mnemonic& mnemonic) {
-  std::string name(mnemonic.name, 6);
-  name.erase(name.find_last_not_of(' ') + 1);
-  return name;
+  return without_padding(std::string_view(mnemonic.name, 6));
 }
 
 }  // namespace kora::dump

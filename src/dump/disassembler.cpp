@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "dump/decode_table.h"
-#include "dump/hex_text.h"
 #include "isa/operand_syntax.h"
+#include "text/columns.h"
+#include "text/hex.h"
 
 namespace kora::dump {
 namespace {
@@ -15,6 +16,11 @@ namespace {
 constexpr std::size_t kOperationColumn = 7;  // counted from 0
 constexpr std::size_t kOperandColumn = 12;
 constexpr std::size_t kCommentColumn = 32;
+
+// Two digits when the value fits a byte, else four.
+std::string hex_short(std::uint16_t value) {
+  return value <= 0xFF ? hex_byte(value) : hex_word(value);
+}
 
 // "+>12", "->0100" or "" for 0: an offset modulo 65536, negative from 0x8000 on.
 std::string signed_offset(std::uint16_t offset) {
@@ -181,13 +187,12 @@ std::string quoted(const std::string& text) {
 
 // The identifier as IDT wrote it: the trailer keeps its case, the header upper-cases it.
 std::string identifier_of(const objfile::Module& module) {
-  std::string id = module.trailer.program_id;
-  std::string upper = id;
-  std::transform(upper.begin(), upper.end(), upper.begin(),
-                 [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
-  if (upper != module.identifier) id = module.identifier;
-  id.erase(id.find_last_not_of(' ') + 1);
-  return id;
+  std::string upper = module.trailer.program_id;
+  std::ranges::transform(upper, upper.begin(), [](char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+  });
+  return without_padding(upper == module.identifier ? module.trailer.program_id
+                                                    : module.identifier);
 }
 
 // A name for the relocatable base that no name of the module takes: $BASE, else a '$' and

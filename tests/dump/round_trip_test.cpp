@@ -8,13 +8,13 @@
 
 #include "dump/check.h"
 #include "dump/disassembler.h"
-#include "dump/hex_text.h"
 #include "dump_run.h"
 #include "isa/mnemonics.h"
 #include "objfile/module.h"
 #include "platform/memory_platform.h"
 #include "support/assembly_run.h"
 #include "support/module_content.h"
+#include "text/hex.h"
 
 namespace kora::testing {
 namespace {
@@ -222,7 +222,7 @@ class ProgramGenerator {
     return (state_ >> 8) % n;
   }
   std::string hex(unsigned limit) {
-    return ">" + dump::hex_word(static_cast<std::uint16_t>(pick(limit)));
+    return ">" + hex_word(static_cast<std::uint16_t>(pick(limit)));
   }
   std::string label() { return labels_ == 0 ? "$" : "L" + std::to_string(pick(labels_)); }
   std::string external() {
