@@ -1,10 +1,11 @@
 #include "dump/decode_table.h"
 
+#include "text/columns.h"
+
 namespace kora::dump {
 
 DecodeTable::DecodeTable() {
   for (const Mnemonic& mnemonic : mnemonic_entries()) {
-    if (mnemonic.format < 1 || mnemonic.format > 8) continue;  // a directive
     for (const InstructionForm& form : instruction_forms) {
       if (!form_belongs_to(form, mnemonic.format, mnemonic.code)) continue;
       const int numbers = form.rule == OPCODE_COUNT_DOWN ? TRAP_NUMBER_LIMIT + 1 : 1;
@@ -23,9 +24,7 @@ const DecodeTable& DecodeTable::instance() {
 }
 
 std::string mnemonic_name(const Mnemonic& mnemonic) {
-  std::string name(mnemonic.name, 6);
-  name.erase(name.find_last_not_of(' ') + 1);
-  return name;
+  return without_padding(std::string_view(mnemonic.name, 6));
 }
 
 }  // namespace kora::dump

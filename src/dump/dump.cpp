@@ -2,26 +2,18 @@
 
 #include <vector>
 
-#include "dump/hex_text.h"
 #include "dump/object_image.h"
 #include "objfile/module.h"
 #include "objfile/printable.h"
+#include "text/columns.h"
+#include "text/hex.h"
 
 namespace kora::dump {
 namespace {
 
 constexpr std::size_t kBytesPerRow = 16;
 
-std::string padded(const std::string& text, std::size_t width) {
-  return text.size() < width ? text + std::string(width - text.size(), ' ') : text;
-}
-
 std::string section_name(bool absolute) { return absolute ? "absolute" : "relocatable"; }
-
-std::string trimmed(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
 
 // "PRINT", "PRINT+0002", "PRINT-0001": the offset modulo 65536, negative from 0x8000 on.
 std::string external_text(const objfile::Module& module, const RelocatedWord& word) {
@@ -35,7 +27,7 @@ std::string external_text(const objfile::Module& module, const RelocatedWord& wo
 }
 
 void dump_header(const objfile::Module& module, OutputStream& out) {
-  const std::string id = objfile::printable(trimmed(module.identifier));
+  const std::string id = objfile::printable(without_padding(module.identifier));
   out.write("Module " + (id.empty() ? "(blank identifier)" : id) + "\n");
   out.write("  relocatable size  " + hex_word(module.relocatable_size) + "\n");
 }
@@ -123,7 +115,7 @@ void dump_object_file(const std::string& file_name, const objfile::ObjectFile& f
   for (const Segment& segment : segments) dump_segment(module, segment, out);
   const objfile::Trailer& trailer = module.trailer;
   out.write("\nTrailer\n");
-  out.write("  identifier  " + objfile::printable(trimmed(trailer.program_id)) + "\n");
+  out.write("  identifier  " + objfile::printable(without_padding(trailer.program_id)) + "\n");
   out.write("  assembled   " + objfile::printable(trailer.date) + "  " +
             objfile::printable(trailer.time) + "\n");
   out.write("  version     " + objfile::printable(trailer.version) + "\n");

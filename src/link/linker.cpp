@@ -8,13 +8,14 @@
 #include "link/outputs.h"
 #include "link/placement.h"
 #include "link/symbol_table.h"
+#include "text/columns.h"
 
 namespace kora::link {
 namespace {
 
 // The S0 record's text: the first module's identifier without its padding.
 std::string identifier_of(const std::vector<InputModule>& modules) {
-  return objfile::trim_name(modules.front().module.identifier);
+  return without_padding(modules.front().module.identifier);
 }
 
 }  // namespace

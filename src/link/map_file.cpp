@@ -3,15 +3,11 @@
 #include <algorithm>
 
 #include "objfile/printable.h"
+#include "text/columns.h"
 #include "text/hex.h"
 
 namespace kora::link {
 namespace {
-
-std::string padded(std::string text, std::size_t width) {
-  if (text.size() < width) text.append(width - text.size(), ' ');
-  return text;
-}
 
 std::string kind_of(const GlobalSymbol& symbol) {
   return std::string(symbol.secondary ? "SDEF" : "DEF") + (symbol.absolute ? " abs" : " rel");

@@ -2,6 +2,8 @@
 
 #include "objfile/printable.h"
 #include "symbols/reserved_names.h"
+#include "text/columns.h"
+#include "text/hex.h"
 
 namespace kora::objfile {
 namespace {
@@ -39,11 +41,6 @@ std::string field_place(const Field& field) {
 
 }  // namespace
 
-std::string trim_name(std::string_view padded) {
-  const std::size_t end = padded.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string() : std::string(padded.substr(0, end + 1));
-}
-
 void ObjectFileReader::field(const Field& field) {
   ++file_.fields_by_tag[static_cast<unsigned char>(field.tag)];
   const bool first = fields_++ == 0;
@@ -54,7 +51,8 @@ void ObjectFileReader::field(const Field& field) {
   const std::string_view body = field.body;
   if (field.tag == 'K' && !is_assembler_identifier(body.substr(4))) {
     problem({field.line, field_place(field) + " holds the identifier '" +
-                             printable(trim_name(body.substr(4))) + "', which no IDT writes"});
+                             printable(without_padding(body.substr(4))) +
+                             "', which no IDT writes"});
   }
   if (declares_name(field.tag)) check_name(field);
   if (!sound_) return;  // nothing of a damaged file is kept
@@ -65,24 +63,26 @@ void ObjectFileReader::field(const Field& field) {
   };
   switch (field.tag) {
     case 'K':
-      module.relocatable_size = hex_word(body);
+      module.relocatable_size = hex_word_value(body);
       module.identifier = body.substr(4);
       break;
-    case '4': module.references.push_back(trim_name(body.substr(4))); break;
+    case '4': module.references.push_back(without_padding(body.substr(4))); break;
     case '5':
     case '6':
     case '(':
     case ')':
-      module.definitions.push_back({trim_name(body.substr(4)), hex_word(body),
+      module.definitions.push_back({without_padding(body.substr(4)), hex_word_value(body),
                                     field.tag == '6' || field.tag == ')',
                                     field.tag == '(' || field.tag == ')', field.line});
       break;
-    case '9': content(Kind::LoadAbsolute, hex_word(body)); break;
-    case 'A': content(Kind::LoadRelocatable, hex_word(body)); break;
-    case 'B': content(Kind::AbsoluteWord, hex_word(body)); break;
-    case 'C': content(Kind::RelocatableWord, hex_word(body)); break;
-    case 'E': content(Kind::ExternalWord, hex_word(body.substr(4)), hex_word(body)); break;
-    case '*': content(Kind::Byte, hex_word(body)); break;
+    case '9': content(Kind::LoadAbsolute, hex_word_value(body)); break;
+    case 'A': content(Kind::LoadRelocatable, hex_word_value(body)); break;
+    case 'B': content(Kind::AbsoluteWord, hex_word_value(body)); break;
+    case 'C': content(Kind::RelocatableWord, hex_word_value(body)); break;
+    case 'E':
+      content(Kind::ExternalWord, hex_word_value(body.substr(4)), hex_word_value(body));
+      break;
+    case '*': content(Kind::Byte, hex_word_value(body)); break;
     default: break;
   }
 }
@@ -91,7 +91,7 @@ void ObjectFileReader::field(const Field& field) {
 // assembler keeps one symbol of each name, external or defined.
 void ObjectFileReader::check_name(const Field& field) {
   const std::string_view padded = field.body.substr(4);
-  std::string name = trim_name(padded);
+  std::string name = without_padding(padded);
   if (!is_assembler_name(padded)) {
     problem({field.line, field_place(field) + " holds '" + printable(name) +
                              "', which is no name an assembly writes"});

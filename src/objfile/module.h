@@ -53,9 +53,6 @@ struct ObjectFile {
   std::array<std::size_t, 256> fields_by_tag{};  // by the tag's character code
 };
 
-// Trailing padding spaces of a six-character name removed.
-std::string trim_name(std::string_view padded);
-
 // Reads one object file a piece at a time and builds its module. Every problem is handed to
 // the report as soon as it is found, in line order (those of the file as a whole last), so
 // nothing of a damaged file is kept; only the module of a sound file is.

@@ -1,24 +1,16 @@
 #include "objfile/object_file.h"
 
+#include <algorithm>
+
 #include "objfile/printable.h"
+#include "text/hex.h"
 
 namespace kora::objfile {
 namespace {
 
 constexpr std::size_t kMaxRecordBody = 73;
 
-bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
-
-bool all_hex(std::string_view text) {
-  for (const char c : text) {
-    if (!is_hex_digit(c)) return false;
-  }
-  return true;
-}
-
-unsigned digit_value(char c) {
-  return c <= '9' ? static_cast<unsigned>(c - '0') : static_cast<unsigned>(c - 'A' + 10);
-}
+bool all_hex(std::string_view text) { return std::ranges::all_of(text, is_upper_hex_digit); }
 
 // Characters after the tag that are hex digits: all but the six of a symbol name and the
 // eight of the program identifier.
@@ -59,13 +51,6 @@ int field_length(char tag) {
     case 'F': return 1;
     default: return 0;
   }
-}
-
-std::uint16_t hex_word(std::string_view digits) {
-  std::uint16_t value = 0;
-  for (const char c : digits.substr(0, 4))
-    value = static_cast<std::uint16_t>(value * 16 + digit_value(c));
-  return value;
 }
 
 bool RecordReader::take(std::string_view bytes) {
@@ -167,7 +152,7 @@ void RecordReader::check_record(std::string_view record, std::size_t line) {
         problem("record holds " + std::to_string(i) + " characters before its checksum");
       }
       sum = static_cast<std::uint16_t>(sum + '7');
-      if (static_cast<std::uint16_t>(sum + hex_word(body)) != 0) problem("checksum mismatch");
+      if (static_cast<std::uint16_t>(sum + hex_word_value(body)) != 0) problem("checksum mismatch");
       if (record.substr(i + 5) != "F") problem("no end mark directly after the checksum");
       return;
     }

@@ -21,9 +21,6 @@ inline constexpr std::size_t kLongestLineChecked = 255;
 // Characters of a field, its tag included; 0 for a character that is no tag.
 int field_length(char tag);
 
-// The 16-bit value of four upper-case hex digits (checked by the reader).
-std::uint16_t hex_word(std::string_view digits);
-
 struct Field {
   char tag = 0;
   std::string_view body;   // the characters after the tag, valid during the call only

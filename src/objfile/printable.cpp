@@ -1,9 +1,10 @@
 #include "objfile/printable.h"
 
+#include "text/hex.h"
+
 namespace kora::objfile {
 
 std::string printable(std::string_view text) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string shown;
   shown.reserve(text.size());
   for (const char c : text) {
@@ -12,8 +13,7 @@ std::string printable(std::string_view text) {
       shown += "\\\\";
     } else if (byte < ' ' || byte >= 0x7F) {
       shown += "\\x";
-      shown += kDigits[byte >> 4];
-      shown += kDigits[byte & 0xF];
+      append_hex(shown, byte, 2);
     } else {
       shown += c;
     }

@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "platform/staged_file.h"
+#include "text/hex.h"
 
 namespace kora {
 namespace {
@@ -114,15 +115,13 @@ FileIdentity DiskFileSystem::identify(const std::string& path) { return file_ide
 
 SystemClock::SystemClock(const char* source_date_epoch) {
   // The last second of the year 9999: the date text has four digits for the year.
-  constexpr long long kLastInstant = 253'402'300'799;
-  if (source_date_epoch == nullptr || *source_date_epoch == '\0') return;
-  long long value = 0;
-  for (const char* p = source_date_epoch; *p != '\0'; ++p) {
-    if (*p < '0' || *p > '9') return;
-    value = value * 10 + (*p - '0');
-    // A later instant is ignored like a value that is not a number.
-    if (value > kLastInstant) return;
-  }
+  constexpr unsigned long long kLastInstant = 253'402'300'799;
+  if (source_date_epoch == nullptr) return;
+  const std::optional<unsigned long long> seconds =
+      parse_digits<unsigned long long>(source_date_epoch, 10);
+  // A later instant is ignored like a value that is not a number.
+  if (!seconds || *seconds > kLastInstant) return;
+  const auto value = static_cast<long long>(*seconds);
   // Nor is one taken that the system's time cannot hold.
   if (static_cast<long long>(static_cast<std::time_t>(value)) != value) return;
   fixed_ = true;

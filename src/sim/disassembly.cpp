@@ -1,18 +1,13 @@
 #include "sim/disassembly.h"
 
 #include "dump/decode_table.h"
+#include "isa/operand_syntax.h"
 #include "text/hex.h"
 
 namespace kora::sim {
 namespace {
 
 constexpr std::size_t kMnemonicColumns = 5;
-
-std::string register_text(std::uint8_t number) {
-  if (number == 0) return "A";
-  if (number == 1) return "B";
-  return "R" + std::to_string(number);
-}
 
 std::string address_text(std::uint16_t address, const SymbolNames* names) {
   if (names != nullptr) {
@@ -32,7 +27,9 @@ std::string line(std::string mnemonic, const std::string& operands) {
 Disassembly disassemble(const std::array<std::uint8_t, 4>& bytes, std::uint16_t address,
                         const SymbolNames* names) {
   // >B1 moves B to A like MOV B,A, although the assembler writes that as >62.
-  if (bytes[0] == 0xB1) return {1, line("MOV", "B,A")};
+  if (bytes[0] == 0xB1) {
+    return {1, line("MOV", register_name(REGISTER_B) + "," + register_name(REGISTER_A))};
+  }
   const dump::Decoding& decoding = dump::DecodeTable::instance()[bytes[0]];
   if (decoding.mnemonic == nullptr) return {1, line("BYTE", ">" + hex_byte(bytes[0]))};
   const int length = decoding.length();
@@ -45,18 +42,19 @@ Disassembly disassemble(const std::array<std::uint8_t, 4>& bytes, std::uint16_t 
     at += static_cast<std::size_t>(operand_bytes(kind));
     switch (kind) {
       case OPERAND_NONE: return "";
-      case OPERAND_A: return "A";
-      case OPERAND_B: return "B";
-      case OPERAND_STATUS: return "ST";
+      case OPERAND_A: return register_name(REGISTER_A);
+      case OPERAND_B: return register_name(REGISTER_B);
+      case OPERAND_STATUS: return STATUS_NAME;
       case OPERAND_REGISTER:
-      case OPERAND_ANY_REGISTER: return register_text(byte);
-      case OPERAND_PERIPHERAL: return "P" + std::to_string(byte);
-      case OPERAND_IMMEDIATE: return "%>" + hex_byte(byte);
-      case OPERAND_IMMEDIATE_WORD: return "%>" + hex_word(word);
-      case OPERAND_INDEXED_IMMEDIATE_WORD: return "%>" + hex_word(word) + "(B)";
-      case OPERAND_DIRECT: return "@" + address_text(word, names);
-      case OPERAND_INDEXED: return "@" + address_text(word, names) + "(B)";
-      case OPERAND_INDIRECT: return "*R" + std::to_string(byte);
+      case OPERAND_ANY_REGISTER: return register_name(byte);
+      case OPERAND_PERIPHERAL: return PERIPHERAL_PREFIX + std::to_string(byte);
+      case OPERAND_IMMEDIATE: return IMMEDIATE_MARK + (">" + hex_byte(byte));
+      case OPERAND_IMMEDIATE_WORD: return IMMEDIATE_MARK + (">" + hex_word(word));
+      case OPERAND_INDEXED_IMMEDIATE_WORD:
+        return IMMEDIATE_MARK + (">" + hex_word(word)) + INDEX_SUFFIX;
+      case OPERAND_DIRECT: return DIRECT_MARK + address_text(word, names);
+      case OPERAND_INDEXED: return DIRECT_MARK + address_text(word, names) + INDEX_SUFFIX;
+      case OPERAND_INDIRECT: return INDIRECT_MARK + (REGISTER_PREFIX + std::to_string(byte));
       case OPERAND_TRAP_NUMBER: return std::to_string(decoding.trap_number);
       case OPERAND_TARGET:
         return address_text(

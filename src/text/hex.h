@@ -55,4 +55,10 @@ std::optional<Number> parse_digits(std::string_view text, int radix) {
   return value;
 }
 
+// The value of the first four hex digits of digits (all of them when there are fewer), which
+// the caller has checked: the fields of an object file.
+inline std::uint16_t hex_word_value(std::string_view digits) {
+  return parse_digits<std::uint16_t>(digits.substr(0, 4), 16).value_or(0);
+}
+
 }  // namespace kora

@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "dump/hex_text.h"
 #include "objfile/module.h"
+#include "text/hex.h"
 
 namespace kora::testing {
 
@@ -16,11 +16,11 @@ namespace kora::testing {
 // load address ("A0000:" or "9F000:"), the bytes in hex, relocatable words as "C:0012" and
 // external words by name, "E[PRINT]:0002".
 inline std::string module_content(const objfile::Module& module) {
-  std::string text = module.identifier + " size " + dump::hex_word(module.relocatable_size);
+  std::string text = module.identifier + " size " + hex_word(module.relocatable_size);
   std::set<std::string> symbols;
   for (const std::string& name : module.references) symbols.insert("REF " + name);
   for (const objfile::Definition& d : module.definitions) {
-    symbols.insert((d.secondary ? "SDEF " : "DEF ") + d.name + " " + dump::hex_word(d.value) +
+    symbols.insert((d.secondary ? "SDEF " : "DEF ") + d.name + " " + hex_word(d.value) +
                    (d.absolute ? " abs" : " rel"));
   }
   for (const std::string& symbol : symbols) text += "\n" + symbol;
@@ -29,7 +29,7 @@ inline std::string module_content(const objfile::Module& module) {
   std::string load = "A0000";
   bool data_since_load = false;
   for (const objfile::Content& content : module.contents) {
-    const std::string value = dump::hex_word(content.value);
+    const std::string value = hex_word(content.value);
     if (content.kind == Kind::LoadAbsolute || content.kind == Kind::LoadRelocatable) {
       load = (content.kind == Kind::LoadAbsolute ? "9" : "A") + value;
       data_since_load = false;

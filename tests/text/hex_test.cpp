@@ -33,6 +33,9 @@ TEST(Hex, DigitsParsedWhole) {
   EXPECT_EQ(parse_digits<unsigned>("1A", 10), std::nullopt);
   for (const char c : std::string_view("09AF")) EXPECT_TRUE(is_upper_hex_digit(c)) << c;
   for (const char c : std::string_view("/:@Gaf ")) EXPECT_FALSE(is_upper_hex_digit(c)) << c;
+  // The digits of an object file's field: the first four, or all of fewer.
+  EXPECT_EQ(hex_word_value("BEEF0001"), 0xBEEF);
+  EXPECT_EQ(hex_word_value("1F"), 0x1F);
 }
 
 }  // namespace
