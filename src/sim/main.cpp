@@ -3,6 +3,8 @@
 #include "sim/simulator.h"
 
 int main(int argc, char** argv) {
+  // A trace file is put in place only when the run ends: none is replaced when memory runs
+  // out.
   return kora::run_program_main(
       argc, argv,
       {"kora-sim: error: out of memory\n", "kora-sim: error: cannot write standard output\n"},
