@@ -7,9 +7,9 @@
 
 namespace kora {
 
-Assembler::Assembler(Platform& platform_)
-    : platform(platform_),
-      errors(platform_.out, platform_.err),
+Assembler::Assembler(Platform& world)
+    : platform(world),
+      errors(world.out, world.err),
       outputs(*this),
       diag(pass),
       printer(listing, pass, reader, options, errors),

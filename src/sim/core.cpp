@@ -492,7 +492,7 @@ constexpr std::array<Core::Handler, 256> Core::make_handlers(std::index_sequence
   return {&Core::run_opcode<static_cast<std::uint8_t>(kOpcodes)>...};
 }
 
-const std::array<Core::Handler, 256> Core::handlers_ =
+const std::array<Core::Handler, 256> Core::kHandlers =
     Core::make_handlers(std::make_index_sequence<256>());
 
 }  // namespace kora::sim

@@ -49,7 +49,7 @@ class Core {
   Outcome execute() {
     const std::uint8_t opcode =
         (pc_ >> 8) == 1 ? read_peripheral(static_cast<std::uint8_t>(pc_)) : memory_[pc_];
-    return handlers_[opcode](*this);
+    return kHandlers[opcode](*this);
   }
   // The highest-priority interrupt that is enabled, flagged and let in by ST's I bit (1 to
   // 5), or 0.
@@ -109,7 +109,7 @@ class Core {
   using Handler = Outcome (*)(Core&);
   template <std::size_t... kOpcodes>
   static constexpr std::array<Handler, 256> make_handlers(std::index_sequence<kOpcodes...>);
-  static const std::array<Handler, 256> handlers_;
+  static const std::array<Handler, 256> kHandlers;
 
   std::uint8_t fetch() {
     const std::uint8_t value =

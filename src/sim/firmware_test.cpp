@@ -19,7 +19,7 @@ constexpr std::uint16_t kReturnAddress = 0x0000;
 
 std::string value_text(const Place& place, std::uint64_t value) {
   switch (place.kind) {
-    case Place::Bit: return std::to_string(value);
+    case Place::Bit:
     case Place::States: return std::to_string(value);
     case Place::ProgramCounter:
     case Place::Word: return ">" + hex_word(static_cast<unsigned>(value));
@@ -93,7 +93,7 @@ class CaseRun {
     last_states_ = core_->states() - start;
     const std::string at = " at >" + hex_word(core_->pc());
     switch (result.reason) {
-      case StopReason::Until: return "";
+      case StopReason::Until:
       case StopReason::Steps: return "";
       case StopReason::MaxStates:
         return std::string("ran ") + std::to_string(last_states_) + " states without a " +

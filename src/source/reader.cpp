@@ -27,7 +27,7 @@ void SourceReader::check_source_still_there() {
 }
 
 void SourceReader::close_source() {
-  as_.scan.source_line = {kNoLine, 0};
+  as_.scan.source_line = kEmptyLine;
   close_copy_file();
   closed_copy_file_.reset();
   source_file_.reset();
@@ -73,7 +73,7 @@ void SourceReader::read_source_line() {
   }
   if (!got_line && !read_line(*source_file_, source_path_)) {
     // No line is current behind the last one.
-    scan.source_line = {kNoLine, 0};
+    scan.source_line = kEmptyLine;
     end_of_source = true;
     line_from_copy_ = false;
     line_number_ = 0;

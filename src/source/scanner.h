@@ -23,13 +23,15 @@ inline constexpr std::array<std::uint8_t, 256> scanned_char = [] {
 // more, so that a run of characters can be looked at a word at a time.
 inline constexpr std::size_t kLinePadding = 8;
 inline constexpr char kNoLine[kLinePadding] = {};
+// No line: empty, with the padding behind it all the same.
+inline constexpr std::string_view kEmptyLine{kNoLine, 0};  // NOLINT(bugprone-string-constructor)
 
 class Scanner {
  public:
   // The line exactly as read (case and tabs kept), without its line end, and followed
   // by kLinePadding readable bytes, the first of them zero; the reader that read it owns
   // the characters.
-  std::string_view source_line{kNoLine, 0};
+  std::string_view source_line = kEmptyLine;
   // Position of the next character to take; it stays on the zero byte behind the line
   // once that is taken.
   std::size_t scan_ptr = 0;

@@ -102,9 +102,9 @@ ExpressionEvaluator::Term ExpressionEvaluator::combine(Term left, std::uint16_t 
   const bool left_absolute = (left.attr & ATTR_ABSOLUTE) != 0;
   const bool right_absolute = (right.attr & ATTR_ABSOLUTE) != 0;
   const bool any_external = ((left.attr | right.attr) & ATTR_EXTERNAL) != 0;
-  if (left_absolute && right_absolute) {
-    left.value = apply_operator(left.value, op, right.value);
-  } else if (!left_absolute && right_absolute && (op == '+' || op == '-')) {
+  // An absolute right operand keeps the left's attributes: any operator between absolute
+  // values, a sum or difference with a relocatable one.
+  if (right_absolute && (left_absolute || op == '+' || op == '-')) {
     left.value = apply_operator(left.value, op, right.value);
   } else if (left_absolute && !right_absolute && op == '+') {
     left.value = apply_operator(left.value, op, right.value);
