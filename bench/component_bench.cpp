@@ -26,10 +26,9 @@ class DiscardingStream : public kora::OutputStream {
 class Bench {
  public:
   explicit Bench(long labels = 0) {
-    as.symbols.init_symbol_chars();
-    as.pass.pass_one = true;
+    as.pass.begin_pass_one({});
     for (long k = 0; k < labels; ++k) {
-      kora::SymbolNode* node = as.symbols.lookup_symbol(padded(label_name(k)).c_str());
+      kora::SymbolNode* node = as.symbols.lookup_symbol(padded(label_name(k)).c_str()).node;
       node->value = static_cast<std::uint16_t>(k);
       node->flags = kora::ATTR_DEFINED;
     }
@@ -47,7 +46,7 @@ class Bench {
     as.scan.source_line = std::string_view(line_.data(), text.size());
     as.scan.scan_ptr = 0;
     as.scan.next_char();
-    as.diag.line_error_count = 0;
+    as.diag.start_line();
   }
 
   kora::MemoryFileSystem files;
@@ -106,12 +105,10 @@ void BM_EncodeInstruction(benchmark::State& state) {
                                              {"JNZ   ", "L00002"}, {"NOP   ", ""}};
   for (auto _ : state) {
     for (const Statement& statement : statements) {
-      const kora::MnemonicMatch match = kora::lookup_mnemonic(statement.mnemonic);
-      bench.as.stmt.statement_format = match.statement_format;
-      bench.as.stmt.opcode = match.opcode;
+      const kora::Instruction instruction = *kora::lookup_mnemonic(statement.mnemonic);
       bench.load_line(statement.operands);
-      bench.as.pass.location_counter = 0;
-      bench.as.encoder.encode_instruction();
+      bench.as.location.move_to(0);
+      bench.as.encoder.encode_instruction(instruction);
     }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<long>(statements.size()));
@@ -121,8 +118,7 @@ BENCHMARK(BM_EncodeInstruction);
 // Code bytes and words into object records, as pass 2 emits them.
 void BM_RecordWriter(benchmark::State& state) {
   Bench bench;
-  bench.as.pass.pass_one = false;
-  bench.as.pass.pass_two = true;
+  bench.as.pass.begin_pass_two({});
   DiscardingStream discarded;
   bench.as.object.open(discarded);
   constexpr int kBytes = 1000;

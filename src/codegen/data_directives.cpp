@@ -75,7 +75,7 @@ void DataDirectives::drop_unprinted_bytes(bool truncate) {
 void DataDirectives::directive_text() {
   Listing& listing = as_.listing;
   Scanner& scan = as_.scan;
-  const bool truncate = as_.pass.list.list_opt_text;
+  const bool truncate = as_.pass.list().list_opt_text;
   const bool saved = listing.list_this_line;
   const bool negative = scan_string_sign();
   const int n = scan_quoted_string();
@@ -99,7 +99,7 @@ void DataDirectives::directive_text() {
 LabelValue DataDirectives::directive_rtext() {
   Listing& listing = as_.listing;
   const std::string_view line = as_.scan.source_line;
-  const bool truncate = as_.pass.list.list_opt_text;
+  const bool truncate = as_.pass.list().list_opt_text;
   const bool saved = listing.list_this_line;
   const bool negative = scan_string_sign();
   const int n = scan_quoted_string();
@@ -123,17 +123,17 @@ LabelValue DataDirectives::directive_rtext() {
   if (truncate) listing.source_pending = true;
   if (n < 1) {
     listing.list_now();
-    return {as_.pass.location_counter, as_.pass.section_attr};
+    return as_.location.here();
   }
   const std::uint8_t first = take_backwards();
   as_.emitter.emit_byte(negative ? first | 0x80 : first);
-  return {static_cast<std::uint16_t>(as_.pass.location_counter - 1), as_.pass.section_attr};
+  return {static_cast<std::uint16_t>(as_.location.value() - 1), as_.location.section_attr()};
 }
 
 void DataDirectives::directive_byte(bool exchange) {
   Listing& listing = as_.listing;
   ExpressionEvaluator& expr = as_.expr;
-  const bool truncate = as_.pass.list.list_opt_byte;
+  const bool truncate = as_.pass.list().list_opt_byte;
   const bool saved = listing.list_this_line;
   do {
     expr.evaluate_operand();
@@ -156,7 +156,7 @@ void DataDirectives::directive_byte(bool exchange) {
 void DataDirectives::directive_data(bool exchange) {
   Listing& listing = as_.listing;
   ExpressionEvaluator& expr = as_.expr;
-  const bool truncate = as_.pass.list.list_opt_data;
+  const bool truncate = as_.pass.list().list_opt_data;
   const bool saved = listing.list_this_line;
   do {
     expr.evaluate_operand();

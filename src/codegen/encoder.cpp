@@ -1,7 +1,7 @@
 #include "codegen/encoder.h"
 
-#include "codegen/instruction_forms.h"
 #include "driver/assembler.h"
+#include "isa/instruction_forms.h"
 
 namespace kora {
 namespace {
@@ -12,23 +12,23 @@ bool has(std::uint16_t mode, std::uint16_t bit) { return (mode & bit) != 0; }
 
 void Encoder::emit(std::uint16_t byte) { as_.emitter.emit_byte(byte); }
 
-void Encoder::encode_instruction() {
+void Encoder::encode_instruction(Instruction instruction) {
+  instruction_ = instruction;
   operand_mode = 0;
-  switch (as_.stmt.statement_format) {
-    case 1: encode_no_operand(); break;
-    case 2: encode_single_register(); break;
-    case 3: encode_jump(); break;
-    case 4: encode_extended(); break;
-    case 5: encode_two_operand(); break;
-    case 6: encode_movd(); break;
-    case 7: encode_peripheral(); break;
-    case 8: encode_trap(); break;
-    default: break;
+  switch (instruction.format) {
+    case Format::NoOperand: encode_no_operand(); break;
+    case Format::SingleRegister: encode_single_register(); break;
+    case Format::Jump: encode_jump(); break;
+    case Format::Extended: encode_extended(); break;
+    case Format::TwoOperand: encode_two_operand(); break;
+    case Format::Movd: encode_movd(); break;
+    case Format::Peripheral: encode_peripheral(); break;
+    case Format::Trap: encode_trap(); break;
   }
 }
 
 void Encoder::scan_immediate_prefix() {
-  if (as_.scan.current_char == '%') {
+  if (as_.scan.current_char == IMMEDIATE_MARK) {
     operand_mode |= MODE_IMMEDIATE;
     as_.scan.next_char();
   }
@@ -36,7 +36,7 @@ void Encoder::scan_immediate_prefix() {
 
 void Encoder::mark_register_form() {
   if (has(operand_mode, MODE_IMMEDIATE)) return;
-  if (as_.scan.current_char == '@') as_.scan.next_char();
+  if (as_.scan.current_char == DIRECT_MARK) as_.scan.next_char();
   operand_mode |= MODE_REGISTER_FORM;
 }
 
@@ -60,20 +60,18 @@ void Encoder::classify_operand() {
     return;
   }
   if ((expr.expr_attr & ATTR_ABSOLUTE) == 0) return fail_operand(ERR_INVALID_REGISTER);
-  if (v >= 256 && v <= 511) {
+  if (v >= PERIPHERAL_BASE && v <= PERIPHERAL_BASE + 255) {
     // A peripheral number may be a forward reference.
     operand_mode |= MODE_PERIPHERAL;
     if (has(operand_mode, MODE_REGISTER_FORM)) fail_operand(ERR_INVALID_OPERANDS);
     return;
   }
   if ((expr.expr_attr & ATTR_FORWARD) != 0 || v > 255) return fail_operand(ERR_INVALID_REGISTER);
-  operand_mode |= MODE_REGISTER;
-  if (v == 0) operand_mode |= MODE_A;
-  if (v == 1) operand_mode |= MODE_B;
+  operand_mode |= register_modes(static_cast<std::uint8_t>(v));
 }
 
 void Encoder::scan_index_suffix() {
-  if (as_.scan.current_char != '(') {
+  if (as_.scan.current_char != INDEX_SUFFIX[0]) {
     indexed_by_b = false;
     return;
   }
@@ -109,15 +107,15 @@ void Encoder::expect_comma() {
 
 void Encoder::emit_displacement() {
   ExpressionEvaluator& expr = as_.expr;
-  const PassState& pass = as_.pass;
+  const LocationCounter& location = as_.location;
   expr.evaluate_operand();
-  if (pass.pass_two) {
+  if (as_.pass.two()) {
     const std::uint16_t target_attr = expr.expr_attr;
     // Counted from the address behind the displacement byte, modulo 65536.
-    expr.expr_value = static_cast<std::uint16_t>(expr.expr_value - (pass.location_counter + 1));
+    expr.expr_value = static_cast<std::uint16_t>(expr.expr_value - (location.value() + 1));
     const auto distance = static_cast<std::int16_t>(expr.expr_value);
     if (distance < -128 || distance > 127) as_.diag.report_error(ERR_DISPLACEMENT_TOO_BIG);
-    if ((target_attr & ATTR_ABSOLUTE) != (pass.section_attr & ATTR_ABSOLUTE) ||
+    if ((target_attr & ATTR_ABSOLUTE) != (location.section_attr() & ATTR_ABSOLUTE) ||
         (target_attr & ATTR_EXTERNAL) != 0) {
       as_.diag.report_error(ERR_INVALID_EXPRESSION);
     }
@@ -130,9 +128,8 @@ EncodedOperand Encoder::classified() const {
 }
 
 void Encoder::emit_instruction(const EncodedOperand& first, const EncodedOperand& second) {
-  const auto format = static_cast<std::uint8_t>(as_.stmt.statement_format);
-  const auto code = static_cast<std::uint8_t>(as_.stmt.opcode);
-  const FormCache::Choice choice = forms_.select(format, code, first.modes, second.modes);
+  const std::uint8_t code = instruction_.code;
+  const FormCache::Choice choice = forms_.select(instruction_, first.modes, second.modes);
   const InstructionForm* form = choice.form;
   auto emit_operand = [this](OperandKind kind, const EncodedOperand& operand) {
     if (kind == OPERAND_TARGET) {
@@ -144,8 +141,8 @@ void Encoder::emit_instruction(const EncodedOperand& first, const EncodedOperand
     }
   };
   if (form == nullptr) {
-    // A peripheral-register combination that no form takes (format 7): the code byte and
-    // the low 8 bits of the destination.
+    // A peripheral-register combination that no form takes (Format::Peripheral): the code
+    // byte and the low 8 bits of the destination.
     as_.diag.report_error(ERR_INVALID_OPERANDS);
     emit(code);
     emit(second.value);
@@ -176,15 +173,15 @@ void Encoder::encode_no_operand() {
 
 bool Encoder::is_stack_status_operand() const {
   const Scanner& scan = as_.scan;
-  if (scan.current_char != 'S') return false;
+  if (scan.current_char != STATUS_NAME[0]) return false;
   const std::uint8_t second = scan.peek(0);
   const std::uint8_t behind = scan.peek(1);
-  return (second == 'T' || second == 't') && (behind == ' ' || behind == '\t' || behind == 0);
+  return scanned_char[second] == STATUS_NAME[1] && (behind == ' ' || behind == '\t' || behind == 0);
 }
 
 void Encoder::encode_single_register() {
-  const std::uint16_t opcode = as_.stmt.opcode;
-  if ((opcode == CODE_PUSH || opcode == CODE_POP) && is_stack_status_operand()) {
+  const std::uint8_t code = instruction_.code;
+  if ((code == CODE_PUSH || code == CODE_POP) && is_stack_status_operand()) {
     as_.scan.current_char = 0;
     emit_instruction({MODE_STATUS});
     return;
@@ -199,13 +196,13 @@ void Encoder::encode_jump() { emit_instruction({MODE_TARGET}); }
 void Encoder::encode_extended() {
   Scanner& scan = as_.scan;
   EncodedOperand operand;
-  if (scan.current_char == '*') {
+  if (scan.current_char == INDIRECT_MARK) {
     scan.next_char();
     mark_register_form();
     classify_operand();
     // The class bits are not looked at: *A is *R0.
     operand = {MODE_INDIRECT, as_.expr.expr_value};
-  } else if (scan.current_char == '@') {
+  } else if (scan.current_char == DIRECT_MARK) {
     scan.next_char();
     as_.expr.evaluate_operand();
     operand = {0, as_.expr.expr_value, as_.expr.expr_attr};
@@ -247,7 +244,7 @@ void Encoder::encode_movd() {
 void Encoder::encode_peripheral() {
   scan_immediate_prefix();
   // Only MOVP takes a peripheral source; only the others take @ before the source.
-  if (as_.stmt.opcode != CODE_MOVP) mark_register_form();
+  if (instruction_.code != CODE_MOVP) mark_register_form();
   classify_operand();
   encode_destination(classified(), false);
 }

@@ -1,23 +1,31 @@
 // The instruction encoder: the eight instruction formats and their operand forms. Each
 // format encoder reads and classifies its operands; the bytes follow from the first form
-// of instruction_forms (codegen/instruction_forms.h) that accepts the operands' modes.
+// of instruction_forms (isa/instruction_forms.h) that accepts the operands' modes.
 #pragma once
 
 #include <cstdint>
 
 #include "codegen/form_cache.h"
-#include "codegen/operand_modes.h"
 #include "driver/diagnostic_codes.h"
+#include "isa/mnemonics.h"
 
 namespace kora {
 
 class Assembler;
 
+// An operand as the encoder read it: the mode bits that select the instruction's form, and
+// the value (with its attributes, for a word) that the operand's bytes come from.
+struct EncodedOperand {
+  std::uint16_t modes = 0;
+  std::uint16_t value = 0;
+  std::uint16_t attr = 0;
+};
+
 class Encoder {
  public:
   explicit Encoder(Assembler& as) : as_(as) {}
 
-  void encode_instruction();
+  void encode_instruction(Instruction instruction);
 
   void encode_no_operand();
   void encode_single_register();
@@ -43,7 +51,7 @@ class Encoder {
   bool is_stack_status_operand() const;
   // The operand just classified: operand_mode with the evaluator's value and attributes.
   EncodedOperand classified() const;
-  // Emits the instruction of the statement's mnemonic in the form its operands select,
+  // Emits the instruction in the form its operands select,
   // then the jump target of the mnemonics that take one.
   void emit_instruction(const EncodedOperand& first, const EncodedOperand& second = {});
   // Reads the destination behind the comma (with an optional @ where only a register may
@@ -52,6 +60,7 @@ class Encoder {
   void emit(std::uint16_t byte);
 
   Assembler& as_;
+  Instruction instruction_;
   FormCache forms_;
 };
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "codegen/instruction_forms.h"
+#include "isa/instruction_forms.h"
 
 namespace kora {
 
@@ -18,11 +18,12 @@ class FormCache {
     bool takes_jump_target = false;
   };
 
-  Choice select(std::uint8_t format, std::uint8_t code, std::uint16_t first_modes,
-                std::uint16_t second_modes) {
+  Choice select(Instruction instruction, std::uint16_t first_modes, std::uint16_t second_modes) {
+    const auto [code, format] = instruction;
     // The top bit tells a filled entry from an empty one.
-    const std::uint64_t key = 1ULL << 63 | std::uint64_t{format} << 48 | std::uint64_t{code} << 32 |
-                              std::uint64_t{first_modes} << 16 | second_modes;
+    const std::uint64_t key = 1ULL << 63 | std::uint64_t{format_number(format)} << 48 |
+                              std::uint64_t{code} << 32 | std::uint64_t{first_modes} << 16 |
+                              second_modes;
     // Folded first, so that the mnemonic's bits reach the product's top bits as well.
     const std::uint64_t folded = key ^ key >> 32;
     Entry& entry = entries_[(folded * 0x9E3779B97F4A7C15ULL) >> (64 - kIndexBits)];

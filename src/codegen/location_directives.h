@@ -22,13 +22,10 @@ class LocationDirectives {
   LabelValue directive_even();
 
  private:
-  void update_high_water();
   // The operand's value when it is known (defined and not forward); otherwise code 11
   // and the fallback.
   std::uint16_t known_operand(std::uint16_t fallback);
   std::uint16_t not_forward_operand();
-  // The location counter in the current section.
-  LabelValue here() const;
 
   Assembler& as_;
 };

@@ -17,14 +17,13 @@ LabelValue SymbolDirectives::directive_equ() {
 }
 
 void SymbolDirectives::directive_def(std::uint16_t flag_bits) {
-  SymbolTable& symbols = as_.symbols;
   do {
-    const ScannedName name = symbols.scan_name_operand(NAME_NONE);
+    const ScannedName name = as_.names.scan_name_operand(NAME_NONE);
     // A name that cannot be scanned stops the list, and the line is not listed.
     if (name.kind == NAME_NONE) return;
     const bool external = (name.attr & ATTR_EXTERNAL) != 0;
-    if (as_.pass.pass_one) {
-      if (name.kind == NAME_SYMBOL && !external) symbols.last_symbol->flags |= flag_bits;
+    if (as_.pass.one()) {
+      if (name.kind == NAME_SYMBOL && !external) as_.names.last_symbol()->flags |= flag_bits;
     } else if (name.kind == NAME_RESERVED) {
       as_.diag.report_error(ERR_RESERVED_SYMBOL);
     } else if (external) {
@@ -37,14 +36,13 @@ void SymbolDirectives::directive_def(std::uint16_t flag_bits) {
 }
 
 void SymbolDirectives::directive_ref() {
-  SymbolTable& symbols = as_.symbols;
   do {
-    const ScannedName name = symbols.scan_name_operand(NAME_DEFINING);
+    const ScannedName name = as_.names.scan_name_operand(NAME_DEFINING);
     if (name.kind == NAME_NONE) return;
     const bool declared_def = (name.attr & ATTR_DEF) != 0;
-    if (as_.pass.pass_one) {
+    if (as_.pass.one()) {
       if (name.kind == NAME_SYMBOL && !declared_def) {
-        symbols.last_symbol->flags |= ATTR_EXTERNAL | ATTR_DEFINED;
+        as_.names.last_symbol()->flags |= ATTR_EXTERNAL | ATTR_DEFINED;
       }
     } else if (name.kind == NAME_RESERVED) {
       as_.diag.report_error(ERR_RESERVED_SYMBOL);
@@ -72,7 +70,7 @@ void SymbolDirectives::directive_idt() {
 
 void SymbolDirectives::directive_option() {
   Scanner& scan = as_.scan;
-  ListOptions& list = as_.pass.list;
+  ListOptions list = as_.pass.list();
   while (scan.current_char > ' ') {
     switch (scan.current_char) {
       case 'B': list.list_opt_byte = true; break;
@@ -88,11 +86,12 @@ void SymbolDirectives::directive_option() {
     while (scan.current_char != ',' && scan.current_char != 0) scan.next_char();
     if (scan.current_char == ',') scan.next_char();
   }
+  as_.pass.set_list(list);
   as_.listing.list_now();
 }
 
 void SymbolDirectives::directive_titl() {
-  if (!as_.pass.pass_two) return;
+  if (!as_.pass.two()) return;
   const int n = as_.data.scan_quoted_string();
   if (n > static_cast<int>(Listing::kTitleWidth)) as_.diag.report_error(ERR_VALUE_TRUNCATED);
   char title[Listing::kTitleWidth];
@@ -101,7 +100,7 @@ void SymbolDirectives::directive_titl() {
 }
 
 void SymbolDirectives::directive_list() {
-  if (as_.pass.pass_two) as_.listing.list_this_line = as_.options.opt_listing;
+  if (as_.pass.two()) as_.listing.list_this_line = as_.options.opt_listing;
   as_.scan.current_char = 0;
 }
 

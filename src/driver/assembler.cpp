@@ -9,11 +9,14 @@ namespace kora {
 
 Assembler::Assembler(Platform& platform_)
     : platform(platform_),
+      errors(platform_.out, platform_.err),
       outputs(*this),
-      diag(*this),
+      diag(pass),
+      printer(listing, pass, reader, options, errors),
       reader(*this),
       stmt(*this),
-      symbols(*this),
+      symbols(diag),
+      names(scan, symbols, diag, pass, location, reader.line_numbers()),
       expr(*this),
       encoder(*this),
       locations(*this),
@@ -24,22 +27,15 @@ Assembler::Assembler(Platform& platform_)
       listing(*this),
       xref(*this) {}
 
-void Assembler::write_err(std::string_view text) {
-  platform.out.flush();
-  platform.err.write(text);
-  platform.err.flush();
-}
-
-void Assembler::raise_fatal() { throw FatalError(); }
-
-void Assembler::fatal_file_error(std::string_view what, const std::string& path) {
-  write_err("KORA: Fatal error, " + std::string(what) + ": " + path + "\n");
-  raise_fatal();
+int Assembler::end_abnormally() {
+  outputs.abandon();
+  errors.write("KORA: Abnormal termination\n");
+  return 1;
 }
 
 int Assembler::run(const std::vector<std::string>& args) {
-  write_err("VORTAN8 Assembler, Version " + std::string(kVersion) +
-            "\nCopyright (c) 2026 the KORA authors. MIT License.\n\n");
+  errors.write("VORTAN8 Assembler, Version " + std::string(kVersion) +
+               "\nCopyright (c) 2026 the KORA authors. MIT License.\n\n");
   const CommandLine command_line = parse_command_line(args, platform.err);
   if (command_line.instead == RunInstead::Help) {
     print_long_help(platform.out);
@@ -54,18 +50,19 @@ int Assembler::run(const std::vector<std::string>& args) {
     return 1;
   }
   options = command_line.options;
-  symbols.init_symbol_chars();
   bool any_errors = false;
   try {
     for (const std::string& source : command_line.sources) {
       assemble_file(source);
-      any_errors = any_errors || diag.error_count > 0;
+      any_errors = any_errors || diag.error_count() > 0;
     }
+  } catch (const FatalDiagnostic& fatal) {
+    // The message goes to standard output, not into the listing.
+    options.opt_listing = false;
+    printer.print_error_line(fatal.code);
+    return end_abnormally();
   } catch (const FatalError&) {
-    // The outputs of the source that failed stay as they were before the run.
-    outputs.abandon();
-    write_err("KORA: Abnormal termination\n");
-    return 1;
+    return end_abnormally();
   }
   // Assembly errors fail the run, so that a build does not go on with fallback encodings.
   return any_errors ? 1 : 0;
@@ -96,7 +93,7 @@ void Assembler::assemble_file(const std::string& argument) {
   const bool no_extension = split_base_name(argument);
   const std::string source_path = no_extension ? file.base_name + ".asm" : argument;
   auto source = platform.files.open_read(source_path);
-  if (!source) fatal_file_error("can't open", source_path);
+  if (!source) errors.fatal_file_error("can't open", source_path);
   outputs.start_source(source_path);
   reader.open_source(std::move(source), source_path);
   if (options.opt_object) object.open(outputs.open(OutputKind::Object));
@@ -105,26 +102,38 @@ void Assembler::assemble_file(const std::string& argument) {
   if (options.opt_deps && (options.opt_object || options.opt_listing)) {
     outputs.open(OutputKind::Dependencies);
   }
-  write_err(source_path + "\n");
+  errors.write(source_path + "\n");
   run_pass_one();
   run_pass_two();
   finish_file();
 }
 
+ListOptions Assembler::list_options() const {
+  const Options& o = options;
+  return {o.opt_byte, o.opt_data,        o.opt_reduced_xref, o.opt_text,
+          o.opt_xref, o.opt_no_warnings, o.opt_line_numbers};
+}
+
+void Assembler::start_pass() {
+  location.start_pass();
+  emitter.start_pass();
+  reader.start_pass();
+}
+
 void Assembler::run_pass_one() {
-  pass.pass_one = true;
-  pass.pass_two = false;
+  pass.begin_pass_one(list_options());
+  start_pass();
   stmt.assemble_pass();
   reader.leave_lines();
 }
 
 void Assembler::run_pass_two() {
-  pass.pass_one = false;
-  pass.pass_two = true;
+  pass.begin_pass_two(list_options());
   emitter.begin_pass_two();
   listing.list_this_line = options.opt_listing;
   reader.rewind_source();
   listing.page_line = 99;
+  start_pass();
   stmt.assemble_pass();
   reader.leave_lines();
   reader.check_source_still_there();
@@ -134,15 +143,16 @@ void Assembler::finish_file() {
   object.obj_write_trailer();
   char summary[96];
   std::snprintf(summary, sizeof summary, "Assembly complete %u Errors %u Warnings\n",
-                static_cast<unsigned>(diag.error_count), static_cast<unsigned>(diag.warning_count));
-  write_err(summary);
+                static_cast<unsigned>(diag.error_count()),
+                static_cast<unsigned>(diag.warning_count()));
+  errors.write(summary);
   if (options.opt_listing) {
     listing.list_count_line();
     listing.listing_file->put('\n');
     listing.list_count_line();
     listing.listing_file->write(summary);
     xref.undefined_symbols_print();
-    if (pass.list.list_opt_xref) xref.cross_reference_report();
+    if (pass.list().list_opt_xref) xref.cross_reference_report();
     if (!listing.listing_file->flush()) diag.report_error(ERR_LIST_WRITE);
     listing.close();
   }
@@ -159,7 +169,9 @@ void Assembler::write_dependency_file() {
   if (options.opt_object) targets.push_back(outputs.path(OutputKind::Object));
   if (options.opt_listing) targets.push_back(outputs.path(OutputKind::Listing));
   stream->write(dependency_text(targets, reader.source_path(), reader.copy_files_read()));
-  if (!stream->flush()) fatal_file_error("can't write", outputs.path(OutputKind::Dependencies));
+  if (!stream->flush()) {
+    errors.fatal_file_error("can't write", outputs.path(OutputKind::Dependencies));
+  }
 }
 
 int run_assembler(Platform& platform, const std::vector<std::string>& args) {

@@ -10,52 +10,30 @@
 
 #include "codegen/data_directives.h"
 #include "codegen/encoder.h"
+#include "codegen/location_counter.h"
 #include "codegen/location_directives.h"
 #include "codegen/symbol_directives.h"
+#include "driver/diagnostic_printer.h"
 #include "driver/diagnostics.h"
+#include "driver/error_output.h"
+#include "driver/fatal_error.h"
 #include "driver/options.h"
 #include "driver/output_files.h"
+#include "driver/pass.h"
 #include "output/cross_reference.h"
 #include "output/emitter.h"
 #include "output/listing.h"
 #include "output/object_writer.h"
 #include "platform/platform.h"
-#include "source/mnemonics.h"
 #include "source/reader.h"
 #include "source/scanner.h"
 #include "source/statement.h"
 #include "symbols/attributes.h"
 #include "symbols/expression.h"
+#include "symbols/name_scanner.h"
 #include "symbols/symbol_table.h"
 
 namespace kora {
-
-// Thrown to end the run abnormally; the run catches it, says so and returns status 1.
-struct FatalError : std::runtime_error {
-  FatalError() : std::runtime_error("abnormal termination") {}
-};
-
-// The per-pass copies of the listing options; OPTION changes only these.
-struct ListOptions {
-  bool list_opt_byte = false;
-  bool list_opt_data = false;
-  bool list_opt_reduced_xref = false;
-  bool list_opt_text = false;
-  bool list_opt_xref = false;
-  bool list_opt_no_warnings = false;
-  bool list_opt_line_numbers = false;
-};
-
-// The pass flags and the location counter with its history, reset at each pass.
-struct PassState {
-  bool pass_one = false;
-  bool pass_two = false;  // stays set after pass 2 until the next file
-  std::uint16_t location_counter = 0;
-  std::uint16_t section_attr = ATTR_DEFINED;
-  std::uint16_t relocatable_high_water = 0;
-  std::uint16_t absolute_high_water = 0;
-  ListOptions list;
-};
 
 // What one source file is known by.
 struct FileState {
@@ -72,23 +50,21 @@ class Assembler {
   // Options, banner, every source file in turn; the exit status.
   int run(const std::vector<std::string>& args);
 
-  [[noreturn]] void raise_fatal();
-  // "KORA: Fatal error, <what>: <path>", then the abnormal end.
-  [[noreturn]] void fatal_file_error(std::string_view what, const std::string& path);
-  // Writes to standard error, after what standard output holds, so the two stay in order.
-  void write_err(std::string_view text);
-
   Platform& platform;
   Options options;
-  PassState pass;
+  Pass pass;
+  LocationCounter location;
   FileState file;
+  ErrorOutput errors;
   OutputFiles outputs;
 
   Diagnostics diag;
+  DiagnosticPrinter printer;
   Scanner scan;
   SourceReader reader;
   StatementParser stmt;
   SymbolTable symbols;
+  NameScanner names;
   ExpressionEvaluator expr;
   Encoder encoder;
   LocationDirectives locations;
@@ -103,11 +79,18 @@ class Assembler {
   void assemble_file(const std::string& argument);
   void reset_file_state();
   bool split_base_name(const std::string& argument);
+  // The listing options every pass begins with.
+  ListOptions list_options() const;
+  // What every pass starts from: the location counter, the emitter and the reader.
+  void start_pass();
   void run_pass_one();
   void run_pass_two();
   void finish_file();
   // BASE.d for make, with --deps.
   void write_dependency_file();
+  // The outputs of the source that failed stay as they were, and the run says that it ends
+  // abnormally.
+  int end_abnormally();
 };
 
 // Runs one whole assembly on the given platform; the exit status.

@@ -23,23 +23,24 @@ OutputStream& OutputFiles::open(OutputKind kind) {
   // A file that cannot be opened is compared too, so that the message says why it would
   // have been refused anyway.
   if (!output.file || !output.file->in_place()) refuse_if_taken(output);
-  if (!output.file) as_.fatal_file_error("can't open", output.path);
+  if (!output.file) as_.errors.fatal_file_error("can't open", output.path);
   return *output.file;
 }
 
 void OutputFiles::refuse_if_taken(const Output& output) const {
   const std::string& identity = output.identity;
   if (identity.empty()) return;
-  if (identity == source_identity_) as_.fatal_file_error("output file is the source", output.path);
+  if (identity == source_identity_)
+    as_.errors.fatal_file_error("output file is the source", output.path);
   if (input_identities_.count(identity) != 0) {
-    as_.fatal_file_error("output file is an input", output.path);
+    as_.errors.fatal_file_error("output file is an input", output.path);
   }
   if (written_identities_.count(identity) != 0) {
-    as_.fatal_file_error("two sources write the same output", output.path);
+    as_.errors.fatal_file_error("two sources write the same output", output.path);
   }
   for (const Output& other : outputs_) {
     if (&other != &output && other.replaces() && other.identity == identity) {
-      as_.fatal_file_error("two outputs are the same file", output.path);
+      as_.errors.fatal_file_error("two outputs are the same file", output.path);
     }
   }
 }
@@ -50,7 +51,7 @@ void OutputFiles::copy_file_opened(const std::string& path) {
   input_identities_.insert(identity);
   for (const Output& output : outputs_) {
     if (output.replaces() && output.identity == identity) {
-      as_.fatal_file_error("output file is an input", output.path);
+      as_.errors.fatal_file_error("output file is an input", output.path);
     }
   }
 }
@@ -72,7 +73,7 @@ void OutputFiles::fail_commit(OutputKind kind) {
   switch (kind) {
     case OutputKind::Object: as_.diag.report_error(ERR_OBJECT_WRITE); break;
     case OutputKind::Listing: as_.diag.report_error(ERR_LIST_WRITE); break;
-    case OutputKind::Dependencies: as_.fatal_file_error("can't write", path(kind));
+    case OutputKind::Dependencies: as_.errors.fatal_file_error("can't write", path(kind));
   }
 }
 

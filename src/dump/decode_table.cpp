@@ -6,7 +6,6 @@ namespace kora::dump {
 
 DecodeTable::DecodeTable() {
   for (const Mnemonic& mnemonic : mnemonic_entries()) {
-    if (mnemonic.format < 1 || mnemonic.format > 8) continue;  // a directive
     for (const InstructionForm& form : instruction_forms) {
       if (!form_belongs_to(form, mnemonic.format, mnemonic.code)) continue;
       const int numbers = form.rule == OPCODE_COUNT_DOWN ? TRAP_NUMBER_LIMIT + 1 : 1;

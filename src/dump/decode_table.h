@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "codegen/instruction_forms.h"
-#include "source/mnemonics.h"
+#include "isa/instruction_forms.h"
+#include "isa/mnemonics.h"
 
 namespace kora::dump {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dump/decode_table.h"
+#include "isa/operand_syntax.h"
 #include "text/columns.h"
 #include "text/hex.h"
 
@@ -26,12 +27,6 @@ std::string signed_offset(std::uint16_t offset) {
   if (offset == 0) return "";
   if (offset < 0x8000) return "+>" + hex_short(offset);
   return "->" + hex_short(static_cast<std::uint16_t>(0x10000 - offset));
-}
-
-std::string register_text(std::uint8_t number) {
-  if (number == 0) return "A";
-  if (number == 1) return "B";
-  return "R" + std::to_string(number);
 }
 
 // A word of the line whose first byte is at line_offset: absolute as a number, relocatable
@@ -94,32 +89,37 @@ std::optional<SourceLine> decode_instruction(const Segment& segment, std::size_t
     switch (kind) {
       case OPERAND_NONE: break;
       case OPERAND_A:
-        operand.modes = register_modes(0);
-        operand.text = "A";
+        operand.modes = register_modes(REGISTER_A);
+        operand.text = register_name(REGISTER_A);
         break;
       case OPERAND_B:
-        operand.modes = register_modes(1);
-        operand.text = "B";
+        operand.modes = register_modes(REGISTER_B);
+        operand.text = register_name(REGISTER_B);
         break;
-      case OPERAND_STATUS: operand.text = "ST"; break;
+      case OPERAND_STATUS: operand.text = STATUS_NAME; break;
       case OPERAND_REGISTER:
       case OPERAND_ANY_REGISTER:
         operand.modes = register_modes(byte);
-        operand.text = register_text(byte);
+        operand.text = register_name(byte);
         break;
-      case OPERAND_PERIPHERAL: operand.text = "P" + std::to_string(byte); break;
-      case OPERAND_IMMEDIATE: operand.text = "%>" + hex_byte(byte); break;
+      case OPERAND_PERIPHERAL: operand.text = peripheral_name(byte); break;
+      case OPERAND_IMMEDIATE: operand.text = IMMEDIATE_MARK + (">" + hex_byte(byte)); break;
       case OPERAND_IMMEDIATE_WORD:
-        operand.text = "%" + word_text(segment, offset, at, naming);
+        operand.text = IMMEDIATE_MARK + word_text(segment, offset, at, naming);
         break;
       case OPERAND_INDEXED_IMMEDIATE_WORD:
-        operand.text = "%" + word_text(segment, offset, at, naming) + "(B)";
+        operand.text = IMMEDIATE_MARK + word_text(segment, offset, at, naming) + INDEX_SUFFIX;
         break;
-      case OPERAND_DIRECT: operand.text = "@" + word_text(segment, offset, at, naming); break;
+      case OPERAND_DIRECT:
+        operand.text = DIRECT_MARK + word_text(segment, offset, at, naming);
+        break;
       case OPERAND_INDEXED:
-        operand.text = "@" + word_text(segment, offset, at, naming) + "(B)";
+        operand.text = DIRECT_MARK + word_text(segment, offset, at, naming) + INDEX_SUFFIX;
         break;
-      case OPERAND_INDIRECT: operand.text = "*R" + std::to_string(byte); break;
+      // By its number even for R0 and R1, which the encoder also reads as *A and *B.
+      case OPERAND_INDIRECT:
+        operand.text = INDIRECT_MARK + (REGISTER_PREFIX + std::to_string(byte));
+        break;
       case OPERAND_TRAP_NUMBER: operand.text = std::to_string(decoding.trap_number); break;
       case OPERAND_TARGET: operand.text = target_text(segment, offset, length, byte); break;
     }

@@ -1,5 +1,6 @@
 // The linker's messages on standard error: "kora-link: FILE:LINE: error: MESSAGE", without
-// the line when no record is concerned and without the file when no one file is.
+// the line when no record is concerned and without the file when no one file is. A program
+// that links as part of its work (the simulator) puts its own name first.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +14,8 @@ namespace kora::link {
 
 class Diagnostics {
  public:
-  explicit Diagnostics(OutputStream& err) : err_(err) {}
+  explicit Diagnostics(OutputStream& err, std::string_view program = "kora-link")
+      : err_(err), program_(program) {}
 
   void error(std::string_view file, std::size_t line, std::string_view message);
   void error(std::string_view message) { error("", 0, message); }
@@ -25,6 +27,7 @@ class Diagnostics {
   void print(std::string_view file, std::size_t line, Severity severity, std::string_view message);
 
   OutputStream& err_;
+  std::string program_;
   int errors_ = 0;
 };
 

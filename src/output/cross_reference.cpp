@@ -106,7 +106,7 @@ void CrossReference::xref_print(const SymbolNode& node) {
     }
   }
   if ((xref_has_refs && xref_refs_on_line > 0) ||
-      (!xref_has_refs && !as_.pass.list.list_opt_reduced_xref)) {
+      (!xref_has_refs && !as_.pass.list().list_opt_reduced_xref)) {
     xref_write_line();
   }
 }

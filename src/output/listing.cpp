@@ -41,15 +41,13 @@ void Listing::list_line(int n) {
   if (forced) source_pending = true;
   if (list_this_line || forced) {
     const bool with_address = listed_as_ == ListedAs::Code || listed_as_ == ListedAs::Address;
-    const bool numbers = as_.pass.list.list_opt_line_numbers;
-    const SourceReader& reader = as_.reader;
+    const bool numbers = as_.pass.list().list_opt_line_numbers;
+    const LineNumbers& lines = as_.reader.line_numbers();
     char buffer[32];
     char* p = buffer;
     if (numbers) {
       if (source_pending) {
-        p = reader.in_copy_file
-                ? put_line_reference(p, reader.copy_file_number, reader.copy_line_number)
-                : put_line_reference(p, 0, reader.source_line_number);
+        p = put_line_reference(p, lines.copy_file(), lines.line());
       } else {
         p = put_spaces(p, 5);
       }
@@ -93,8 +91,8 @@ void Listing::list_line(int n) {
 }
 
 void Listing::list_now() {
-  if (!as_.pass.pass_two) return;
-  list_address = as_.pass.location_counter;
+  if (!as_.pass.two()) return;
+  list_address = as_.location.value();
   list_line(0);
 }
 

@@ -3,8 +3,8 @@
 #include <array>
 
 #include "driver/assembler.h"
-#include "source/mnemonics.h"
-#include "source/packed_name_table.h"
+#include "isa/mnemonics.h"
+#include "isa/packed_name_table.h"
 
 namespace kora {
 namespace {

@@ -17,12 +17,12 @@ void SourceReader::open_source(std::unique_ptr<InputStream> input, const std::st
 }
 
 void SourceReader::rewind_source() {
-  if (!source_file_->rewind()) as_.fatal_file_error("can't read", source_path_);
+  if (!source_file_->rewind()) as_.errors.fatal_file_error("can't read", source_path_);
 }
 
 void SourceReader::check_source_still_there() {
   if (as_.platform.files.identify(source_path_).key != source_identity_) {
-    as_.fatal_file_error("file changed during assembly", source_path_);
+    as_.errors.fatal_file_error("file changed during assembly", source_path_);
   }
 }
 
@@ -34,8 +34,7 @@ void SourceReader::close_source() {
 }
 
 void SourceReader::start_pass() {
-  source_line_number = 0;
-  copy_file_number = 0;
+  line_numbers_.start_pass();
   end_of_source = false;
   source_lines_read_ = 0;
   copy_files_opened_ = 0;
@@ -54,11 +53,11 @@ bool SourceReader::read_line(LineReader& reader, const std::string& name) {
 void SourceReader::fail_reading(ReadResult result, const std::string& name) {
   switch (result) {
     // A file that cannot be read is not a file that has ended.
-    case ReadResult::Error: as_.fatal_file_error("can't read", name);
+    case ReadResult::Error: as_.errors.fatal_file_error("can't read", name);
     // Pass 2 would get other lines than pass 1 measured.
-    case ReadResult::Changed: as_.fatal_file_error("file changed during assembly", name);
+    case ReadResult::Changed: as_.errors.fatal_file_error("file changed during assembly", name);
     // Endless bytes without a line feed (/dev/zero).
-    default: as_.fatal_file_error("line too long for memory", name);
+    default: as_.errors.fatal_file_error("line too long for memory", name);
   }
 }
 
@@ -67,7 +66,7 @@ void SourceReader::read_source_line() {
   scan.scan_ptr = 0;
   closed_copy_file_.reset();
   bool got_line = false;
-  if (in_copy_file) {
+  if (line_numbers_.in_copy_file()) {
     got_line = read_line(*copy_file_, copy_name_);
     // An exhausted COPY file hands over to the line after the COPY statement at once.
     if (!got_line) close_copy_file();
@@ -81,21 +80,15 @@ void SourceReader::read_source_line() {
     return;
   }
   // Kept with the line: an END in a COPY file closes it before the line's messages print.
-  line_from_copy_ = in_copy_file;
-  line_number_ = in_copy_file ? ++copy_lines_read_ : ++source_lines_read_;
-  if (as_.pass.pass_two) {
-    if (in_copy_file) {
-      ++copy_line_number;
-    } else {
-      ++source_line_number;
-    }
-  }
+  line_from_copy_ = line_numbers_.in_copy_file();
+  line_number_ = line_from_copy_ ? ++copy_lines_read_ : ++source_lines_read_;
+  if (as_.pass.two()) line_numbers_.count_line();
   scan.next_char();
 }
 
 void SourceReader::close_copy_file() {
-  if (copy_file_ && as_.pass.pass_one) copy_digests_.push_back(copy_file_->take_digests());
-  in_copy_file = false;
+  if (copy_file_ && as_.pass.one()) copy_digests_.push_back(copy_file_->take_digests());
+  line_numbers_.leave_copy_file();
   // The current line may lie in the file's buffer: the reader goes with the next line.
   closed_copy_file_ = std::move(copy_file_);
 }
@@ -136,8 +129,8 @@ std::unique_ptr<InputStream> SourceReader::open_copy_file(const std::string& col
 void SourceReader::directive_copy() {
   Scanner& scan = as_.scan;
   as_.listing.list_now();
-  if (in_copy_file) as_.diag.report_error(ERR_NESTED_COPY);
-  ++copy_file_number;
+  if (line_numbers_.in_copy_file()) as_.diag.report_error(ERR_NESTED_COPY);
+  line_numbers_.number_copy_file();
   const std::size_t start = scan.scan_ptr - 1;
   std::string name;
   while (scan.current_char > ' ' && scan.current_char <= '~') {
@@ -152,17 +145,17 @@ void SourceReader::directive_copy() {
   auto input =
       open_copy_file(name, std::string(scan.source_line.substr(start, name.size())), opened);
   if (!input) {
-    as_.write_err("File: " + name + "\n");
+    as_.errors.write("File: " + name + "\n");
     as_.diag.report_error(ERR_COPY_OPEN);
   }
   as_.outputs.copy_file_opened(opened);
   copy_file_ = std::make_unique<LineReader>(std::move(input));
   // A later read error names the file as it was found.
   copy_name_ = opened;
-  if (as_.pass.pass_two) {
+  if (as_.pass.two()) {
     // Pass 2 meets the COPY files of pass 1 in the same order, unless the source changed.
     if (copy_files_opened_ == copy_digests_.size()) {
-      as_.fatal_file_error("file changed during assembly", opened);
+      as_.errors.fatal_file_error("file changed during assembly", opened);
     }
     copy_file_->check_against(std::move(copy_digests_[copy_files_opened_]));
   }
@@ -170,13 +163,12 @@ void SourceReader::directive_copy() {
   bool known = false;
   for (const std::string& read : copy_files_read_) known = known || read == opened;
   if (!known) copy_files_read_.push_back(opened);
-  copy_line_number = 0;
   copy_lines_read_ = 0;
-  in_copy_file = true;
+  line_numbers_.enter_copy_file();
 }
 
 void SourceReader::directive_end() {
-  if (in_copy_file) {
+  if (line_numbers_.in_copy_file()) {
     // The rest of the COPY file is skipped.
     close_copy_file();
   } else {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "source/line_numbers.h"
 #include "source/line_reader.h"
 
 namespace kora {
@@ -40,12 +41,10 @@ class SourceReader {
   // The source as opened, and every COPY file opened for it, as opened, each once.
   const std::string& source_path() const { return source_path_; }
   const std::vector<std::string>& copy_files_read() const { return copy_files_read_; }
+  // The current line's numbers in the listing and the map.
+  const LineNumbers& line_numbers() const { return line_numbers_; }
 
   bool end_of_source = false;
-  bool in_copy_file = false;
-  std::uint32_t source_line_number = 0;
-  std::uint32_t copy_line_number = 0;
-  std::uint32_t copy_file_number = 0;
 
  private:
   bool read_line(LineReader& reader, const std::string& name);
@@ -64,6 +63,7 @@ class SourceReader {
   std::unique_ptr<LineReader> closed_copy_file_;
   std::string copy_name_;
   std::vector<std::string> copy_files_read_;
+  LineNumbers line_numbers_;
   std::string source_identity_;
   // The digests of what each COPY file opened in pass 1 gave, in order; pass 2 checks each
   // COPY file it opens against them.

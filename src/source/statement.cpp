@@ -1,41 +1,29 @@
 #include "source/statement.h"
 
+#include <algorithm>
+
 #include "driver/assembler.h"
 #include "source/directives.h"
 
 namespace kora {
 
-void StatementParser::start_pass() {
-  PassState& pass = as_.pass;
-  const Options& o = as_.options;
-  pass.relocatable_high_water = 0;
-  pass.absolute_high_water = 0;
-  pass.location_counter = 0;
-  pass.section_attr = ATTR_DEFINED;
-  as_.emitter.start_pass();
-  pass.list = ListOptions{o.opt_byte, o.opt_data,        o.opt_reduced_xref, o.opt_text,
-                          o.opt_xref, o.opt_no_warnings, o.opt_line_numbers};
-  as_.reader.start_pass();
-}
-
 void StatementParser::assemble_pass() {
-  start_pass();
   Scanner& scan = as_.scan;
   SourceReader& reader = as_.reader;
   for (;;) {
     directive = nullptr;
     line_has_label = false;
-    line_start_location = as_.pass.location_counter;
-    as_.diag.line_error_count = 0;
+    as_.location.start_statement();
+    as_.diag.start_line();
     reader.read_source_line();
     if (reader.end_of_source) return;
     if (scan.current_char == '*') {
-      statement_format = FORMAT_NO_OPERATION;
+      statement_kind = StatementKind::NoOperation;
     } else {
       if (scan.current_char > ' ') scan_label();
       skip_spaces();
       if (scan.current_char == 0) {
-        statement_format = FORMAT_NO_OPERATION;
+        statement_kind = StatementKind::NoOperation;
       } else {
         scan_operation();
         skip_spaces();
@@ -52,12 +40,12 @@ void StatementParser::skip_spaces() {
 
 void StatementParser::scan_label() {
   Scanner& scan = as_.scan;
-  const ScannedName label = as_.symbols.scan_name_operand(NAME_DEFINING);
+  const ScannedName label = as_.names.scan_name_operand(NAME_DEFINING);
   if (label.kind == NAME_NONE) return;
-  label_symbol = as_.symbols.last_symbol;
+  label_symbol = as_.names.last_symbol();
   if (scan.current_char > ' ') {
     // Characters that cannot belong to a name: reported only as the line's first code.
-    if (as_.diag.line_error_count == 0) as_.diag.report_error(ERR_INVALID_SYMBOL);
+    if (as_.diag.line_errors().empty()) as_.diag.report_error(ERR_INVALID_SYMBOL);
     while (scan.current_char > ' ') scan.next_char();
   }
   if (label.kind == NAME_RESERVED) {
@@ -69,9 +57,9 @@ void StatementParser::scan_label() {
     return;
   }
   line_has_label = true;
-  if (as_.pass.pass_one && (label.attr & ATTR_DEFINED) == 0) {
-    label_symbol->value = as_.pass.location_counter;
-    label_symbol->flags = label.attr | as_.pass.section_attr;
+  if (as_.pass.one() && (label.attr & ATTR_DEFINED) == 0) {
+    label_symbol->value = as_.location.value();
+    label_symbol->flags = label.attr | as_.location.section_attr();
   }
 }
 
@@ -87,49 +75,49 @@ void StatementParser::scan_operation() {
     return true;
   });
   if (count > 6) {
-    statement_format = FORMAT_INVALID;
+    statement_kind = StatementKind::Invalid;
     return;
   }
   // Pads to six characters at once: the name moves up, spaces fill the bytes below it.
   constexpr std::uint64_t kSixSpaces = 0x202020202020;
   key = key << (8 * (6 - count)) | kSixSpaces >> (8 * count);
-  const MnemonicMatch match = lookup_packed_mnemonic(key);
-  statement_format = match.statement_format;
-  if (match.statement_format != FORMAT_INVALID) {
-    opcode = match.opcode;
+  if (const Instruction* found = lookup_packed_mnemonic(key)) {
+    statement_kind = StatementKind::Instruction;
+    instruction = *found;
     return;
   }
   directive = find_directive(key);
-  if (directive != nullptr) statement_format = FORMAT_DIRECTIVE;
-}
-
-std::uint16_t StatementParser::dollar_location() const {
-  return directive != nullptr ? as_.pass.location_counter : line_start_location;
+  if (directive == nullptr) {
+    statement_kind = StatementKind::Invalid;
+    return;
+  }
+  statement_kind = StatementKind::Directive;
+  as_.location.let_dollar_follow_counter();
 }
 
 void StatementParser::process_statement() {
   Listing& listing = as_.listing;
   std::optional<LabelValue> label_value;
-  if (statement_format >= 1 && statement_format <= 8) {
+  if (statement_kind == StatementKind::Instruction) {
     listing.start_statement(ListedAs::Code);
-    as_.encoder.encode_instruction();
-  } else if (statement_format == FORMAT_DIRECTIVE) {
+    as_.encoder.encode_instruction(instruction);
+  } else if (statement_kind == StatementKind::Directive) {
     listing.start_statement(directive->listed);
     label_value = directive->run(as_);
   } else {
     // Listed like an EQU whose value is the location when the line has a label.
     listing.start_statement(line_has_label ? ListedAs::Value : ListedAs::Text);
     label_value = finish_no_operation();
-    if (statement_format == FORMAT_INVALID) as_.diag.report_error(ERR_INVALID_OPCODE);
+    if (statement_kind == StatementKind::Invalid) as_.diag.report_error(ERR_INVALID_OPCODE);
   }
   if (listing.line_byte_count != 0) listing.list_line(listing.line_byte_count);
   if (as_.scan.current_char > ' ') as_.diag.report_error(ERR_TRAILING_OPERANDS);
   if (line_has_label) apply_label_rule(label_value);
-  print_line_diagnostics();
+  if (!as_.diag.line_errors().empty()) print_line_diagnostics();
 }
 
 void StatementParser::apply_label_rule(const std::optional<LabelValue>& label_value) {
-  if (as_.pass.pass_one) {
+  if (as_.pass.one()) {
     if (label_value) {
       // Of two such definitions in pass 1 the later value stands.
       label_symbol->value = label_value->value;
@@ -138,7 +126,8 @@ void StatementParser::apply_label_rule(const std::optional<LabelValue>& label_va
     }
     return;
   }
-  const std::uint16_t expected = label_value ? label_value->value : line_start_location;
+  const std::uint16_t expected =
+      label_value ? label_value->value : as_.location.line_start_location();
   if ((label_symbol->flags & ATTR_FORWARD) == 0) {
     as_.diag.report_error(ERR_MULTIPLY_DEFINED);
   } else if (label_symbol->value != expected) {
@@ -148,12 +137,11 @@ void StatementParser::apply_label_rule(const std::optional<LabelValue>& label_va
 }
 
 void StatementParser::print_line_diagnostics() {
-  Diagnostics& diag = as_.diag;
-  if (diag.line_error_count == 0) return;
-  bool printable = !as_.pass.list.list_opt_no_warnings;
-  for (int i = 0; i < diag.line_error_count && !printable; ++i) {
-    printable = !Diagnostics::is_warning(diag.line_errors[static_cast<std::size_t>(i)]);
-  }
+  const std::span<const DiagnosticCode> codes = as_.diag.line_errors();
+  const bool printable = !as_.pass.list().list_opt_no_warnings ||
+                         std::any_of(codes.begin(), codes.end(), [](DiagnosticCode code) {
+                           return !Diagnostics::is_warning(code);
+                         });
   if (printable) {
     Listing& listing = as_.listing;
     if (!as_.options.opt_listing || !listing.list_this_line) listing.list_line(-1);
@@ -161,9 +149,7 @@ void StatementParser::print_line_diagnostics() {
       listing.list_line(0);
     }
   }
-  for (int i = 0; i < diag.line_error_count; ++i) {
-    diag.print_error_line(diag.line_errors[static_cast<std::size_t>(i)]);
-  }
+  for (const DiagnosticCode code : codes) as_.printer.print_error_line(code);
 }
 
 std::optional<LabelValue> StatementParser::finish_no_operation() {
@@ -173,7 +159,7 @@ std::optional<LabelValue> StatementParser::finish_no_operation() {
     return std::nullopt;
   }
   // The label rule gives the label the location, which the line shows as its value.
-  const LabelValue here{as_.pass.location_counter, as_.pass.section_attr};
+  const LabelValue here = as_.location.here();
   as_.listing.list_value(here.value);
   return here;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "isa/mnemonics.h"
 #include "symbols/attributes.h"
 
 namespace kora {
@@ -14,9 +15,9 @@ class Assembler;
 struct Directive;
 struct SymbolNode;
 
-// The statement format of a directive; the instruction formats are 1 to 8 and the formats of
-// lines without an operation from the mnemonic table.
-inline constexpr std::uint16_t FORMAT_DIRECTIVE = 250;
+// What the operation field of a statement holds: nothing (a comment, a label alone), an
+// instruction, a directive, or a name that is neither.
+enum class StatementKind : std::uint8_t { NoOperation, Instruction, Directive, Invalid };
 
 class StatementParser {
  public:
@@ -26,25 +27,23 @@ class StatementParser {
   void process_statement();
   // The value a label on the line takes, when it is not the line's start.
   std::optional<LabelValue> finish_no_operation();
-  // The value of $: the location at the start of the line in the label field and in an
-  // instruction, the location reached so far in a directive.
-  std::uint16_t dollar_location() const;
 
   // The directive of the line; null for an instruction and a line without one.
   const Directive* directive = nullptr;
   bool line_has_label = false;
-  std::uint16_t line_start_location = 0;
   SymbolNode* label_symbol = nullptr;
-  std::uint16_t statement_format = 0;
-  std::uint16_t opcode = 0;
+  StatementKind statement_kind = StatementKind::NoOperation;
+  // The statement's instruction, when it is one.
+  Instruction instruction;
 
  private:
-  void start_pass();
   void scan_label();
   void scan_operation();
   void skip_spaces();
   void apply_label_rule(const std::optional<LabelValue>& label_value);
-  void print_line_diagnostics();
+  // For a line with diagnostics; kept out of line, so that the lines without any save no
+  // registers for it.
+  [[gnu::noinline]] void print_line_diagnostics();
 
   Assembler& as_;
 };

@@ -146,14 +146,16 @@ ExpressionEvaluator::Term ExpressionEvaluator::reject_term() {
 }
 
 ExpressionEvaluator::Term ExpressionEvaluator::parse_symbol_term() {
-  auto [kind, value, attr] = as_.symbols.scan_name_operand(NAME_NONE);
+  const ScannedName name = as_.names.scan_name_operand(NAME_NONE);
+  std::uint16_t value = name.value;
+  const std::uint16_t attr = name.attr;
   if (!skip_to_term_end()) as_.diag.report_error(ERR_INVALID_SYMBOL);
   if ((attr & ATTR_DEFINED) == 0) {
     as_.diag.report_error(ERR_UNDEFINED_SYMBOL);
     expr_attr_accum &= static_cast<std::uint16_t>(~ATTR_DEFINED);
     expr_attr_accum |= ATTR_FORWARD;
   }
-  if (as_.pass.pass_two && (attr & ATTR_FORWARD) != 0) expr_attr_accum |= ATTR_FORWARD;
+  if (as_.pass.two() && (attr & ATTR_FORWARD) != 0) expr_attr_accum |= ATTR_FORWARD;
   if ((attr & ATTR_EXTERNAL) != 0) {
     // One external symbol per expression.
     if ((expr_attr_accum & ATTR_EXTERNAL) != 0) as_.diag.report_error(ERR_INVALID_EXPRESSION);

@@ -1,8 +1,6 @@
-// The symbol tree of one source file, its reference lists, and the scanning of names
-// (ordinary symbols and the predefined register names) from the source.
+// The symbol tree of one source file and its reference lists.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <deque>
 
@@ -11,17 +9,9 @@
 
 namespace kora {
 
-class Assembler;
+class Diagnostics;
 
 inline constexpr std::uint16_t REF_DEFINITION = 0x1000;
-
-enum NameKind : int { NAME_NONE = 0, NAME_SYMBOL = 1, NAME_RESERVED = 2, NAME_DEFINING = 3 };
-
-struct ScannedName {
-  NameKind kind = NAME_NONE;
-  std::uint16_t value = 0;
-  std::uint16_t attr = 0;
-};
 
 struct RefNode {
   std::uint32_t line = 0;  // line number within its file
@@ -43,19 +33,38 @@ struct SymbolNode {
 
 class SymbolTable {
  public:
-  explicit SymbolTable(Assembler& as) : as_(as) {}
+  using Key = NameHash::Key;
+  // Significant characters of a name.
+  static constexpr int symbol_length = 6;
 
-  void init_symbol_chars();
+  // Running out of memory for names is the fatal "Too many symbols".
+  explicit SymbolTable(Diagnostics& diag) : diag_(diag) {}
+
   // 0 when the first n characters are equal, +1 when b's character is greater at the
   // first difference, -1 when it is smaller.
   static int compare_names(const char* a, const char* b, int n);
-  void copy_name(char* destination, const char* source) const;
-  // Finds the padded name, inserting it as a new leaf when it is missing; the node, also
-  // left in last_symbol.
-  SymbolNode* lookup_symbol(const char* name);
-  RefNode* new_ref_node();
-  // Scans a name at current_char: its kind, value and attributes.
-  ScannedName scan_name_operand(int kind);
+  // Six characters of a padded name packed high first, so that integer order is the order
+  // of compare_names.
+  static Key key_of(const char* name);
+
+  // The node of the name with this key, packed as key_of packs it; null when it is not in
+  // the tree.
+  SymbolNode* find_symbol(Key key) const { return hash_.find(key); }
+  // Enters a padded name that is not in the tree yet as a new leaf.
+  SymbolNode* enter_symbol(const char* name, Key key);
+
+  struct Lookup {
+    SymbolNode* node = nullptr;
+    bool found = false;  // false: the name was entered as a new leaf
+  };
+  // Finds the padded name, entering it when it is missing.
+  Lookup lookup_symbol(const char* name) {
+    const Key key = key_of(name);
+    if (SymbolNode* known = find_symbol(key)) return {known, true};
+    return {enter_symbol(name, key), false};
+  }
+  // Appends a reference to the node's list: a line of a file, marked when it defines.
+  void add_reference(SymbolNode& node, std::uint32_t line, std::uint32_t file, bool defining);
   void free_symbol_tree();
 
   // Visits every node in descending order of names, as a walk of the greater subtree,
@@ -65,21 +74,10 @@ class SymbolTable {
     index_.for_each_descending(visit);
   }
 
-  SymbolNode* last_symbol = nullptr;
-  bool symbol_found = false;
-  // Significant characters of a name.
-  static constexpr int symbol_length = 6;
-  std::array<std::uint8_t, 256> symbol_char_table{};
-
  private:
-  using Key = NameHash::Key;
-  static Key key_of(const char* name);
-  // The same lookup with the name's key, packed as key_of packs it.
-  SymbolNode* lookup_symbol(const char* name, Key key);
   SymbolNode* new_symbol_node(const char* name);
-  void record_reference(bool defining);
 
-  Assembler& as_;
+  Diagnostics& diag_;
   // Nodes live in chunks released together. The tree's shape follows only the order of
   // first entry; a name is found through the hash, and the ordered index gives a new
   // name its place and every walk its descending order, without walking the tree.

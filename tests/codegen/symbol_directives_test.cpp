@@ -317,14 +317,15 @@ class Harness : public AssemblerHarness {
  public:
   // Runs OPTION over the operand field in pass 2; the codes it recorded.
   std::vector<int> option(const std::string& operand) {
-    as.pass.pass_one = false;
-    as.pass.pass_two = true;
-    as.diag.line_error_count = 0;
+    as.pass.begin_pass_two(before_);
+    as.diag.start_line();
     as.stmt.directive = directive_named("OPTION");
     load_line(operand);
     as.symbol_directives.directive_option();
     return recorded_codes();
   }
+
+  ListOptions before_;
 };
 
 // The listing options as letters: B, D, T truncation, X map, R reduced map, W no warnings.
@@ -381,7 +382,7 @@ class OptionDirective : public ::testing::TestWithParam<OptionCase> {};
 TEST_P(OptionDirective, Letters) {
   const OptionCase& c = GetParam();
   Harness h;
-  ListOptions& o = h.as.pass.list;
+  ListOptions& o = h.before_;
   const std::string before = c.before;
   o.list_opt_byte = before.find('B') != std::string::npos;
   o.list_opt_data = before.find('D') != std::string::npos;
@@ -390,7 +391,7 @@ TEST_P(OptionDirective, Letters) {
   o.list_opt_reduced_xref = before.find('R') != std::string::npos;
   o.list_opt_no_warnings = before.find('W') != std::string::npos;
   EXPECT_EQ(h.option(c.operand), c.codes) << c.operand;
-  EXPECT_EQ(letters(o), c.after) << c.operand;
+  EXPECT_EQ(letters(h.as.pass.list()), c.after) << c.operand;
 }
 
 INSTANTIATE_TEST_SUITE_P(SymbolDirectives, OptionDirective, ::testing::ValuesIn(kOptionCases));

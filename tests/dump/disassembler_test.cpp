@@ -208,9 +208,10 @@ TEST(DecodeTable, FormsOfOneMnemonicNameItsCodeByte) {
                    {"MOVP  ", CODE_MOVP, 7}, {"BTJOP ", CODE_BTJOP, 7}, {"BTJZP ", CODE_BTJZP, 7},
                    {"PUSH  ", CODE_PUSH, 2}, {"POP   ", CODE_POP, 2},   {"DJNZ  ", CODE_DJNZ, 2}};
   for (const auto& m : mnemonics) {
-    const MnemonicMatch match = lookup_mnemonic(m.name);
-    EXPECT_EQ(match.opcode, m.code) << m.name;
-    EXPECT_EQ(match.statement_format, m.format) << m.name;
+    const Instruction* found = lookup_mnemonic(m.name);
+    ASSERT_NE(found, nullptr) << m.name;
+    EXPECT_EQ(found->code, m.code) << m.name;
+    EXPECT_EQ(format_number(found->format), m.format) << m.name;
   }
 }
 

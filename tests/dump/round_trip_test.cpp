@@ -9,9 +9,9 @@
 #include "dump/check.h"
 #include "dump/disassembler.h"
 #include "dump_run.h"
+#include "isa/mnemonics.h"
 #include "objfile/module.h"
 #include "platform/memory_platform.h"
-#include "source/mnemonics.h"
 #include "support/assembly_run.h"
 #include "support/module_content.h"
 #include "text/hex.h"
@@ -106,10 +106,9 @@ std::string every_form(std::size_t& instructions) {
   std::string body;
   int target = 0;
   for (const Mnemonic& mnemonic : mnemonic_entries()) {
-    if (mnemonic.format < 1 || mnemonic.format > 8) continue;
     std::string name(mnemonic.name, 6);
     name.erase(name.find_last_not_of(' ') + 1);
-    for (std::string operands : operand_forms(mnemonic.format, name)) {
+    for (std::string operands : operand_forms(format_number(mnemonic.format), name)) {
       const std::string targets[] = {"$", "$-20", "$+40", "$+2"};
       const std::string& to = targets[target++ % 4];
       if (operands == "T") operands = to;

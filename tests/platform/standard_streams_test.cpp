@@ -1,4 +1,4 @@
-// The three programs with a standard output that cannot be written: a full device or a pipe
+// The programs with a standard output that cannot be written: a full device or a pipe
 // whose reader has gone. Each ends with status 1 and says so on standard error; a closed
 // pipe is not a signal that ends the program silently.
 #include <fcntl.h>
@@ -21,9 +21,11 @@ namespace fs = std::filesystem;
 const std::string kKora = KORA_BINARY;
 const std::string kLink = KORA_LINK_BINARY;
 const std::string kDump = KORA_DUMP_BINARY;
+const std::string kSim = KORA_SIM_BINARY;
 const std::string kKoraLine = "KORA: Fatal error, can't write: standard output\n";
 const std::string kLinkLine = "kora-link: error: cannot write standard output\n";
 const std::string kDumpLine = "kora-dump: error: cannot write standard output\n";
+const std::string kSimLine = "kora-sim: error: cannot write standard output\n";
 
 // Where the child's descriptor goes instead of its file.
 enum class Sink { FullDevice, ClosedPipe };
@@ -65,6 +67,7 @@ TEST(StandardStreams, OutputThatCannotBeWrittenFailsTheRun) {
       {kKora, {"--version"}, kKoraLine},   {kKora, {"--help"}, kKoraLine},
       {kKora, {"-l", "t.asm"}, kKoraLine}, {kLink, {"--version"}, kLinkLine},
       {kLink, {"--help"}, kLinkLine},      {kDump, {"t.mpo"}, kDumpLine},
+      {kSim, {"--version"}, kSimLine},     {kSim, {"--help"}, kSimLine},
   };
   for (const Case& c : cases) {
     for (const Sink sink : {Sink::FullDevice, Sink::ClosedPipe}) {

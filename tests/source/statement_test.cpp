@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "isa/mnemonics.h"
 #include "output/listing.h"
 #include "source/directives.h"
-#include "source/mnemonics.h"
 #include "support/assembly_run.h"
 
 namespace kora::testing {
@@ -85,8 +85,7 @@ const Directive* directive_named(const std::string& name) {
 
 // An instruction or a directive.
 bool is_operation(const std::string& name) {
-  return lookup_mnemonic(padded(name).c_str()).statement_format != FORMAT_INVALID ||
-         directive_named(name) != nullptr;
+  return lookup_mnemonic(padded(name).c_str()) != nullptr || directive_named(name) != nullptr;
 }
 
 TEST(MnemonicTable, HoldsEveryInstructionInStoredOrder) {
@@ -97,7 +96,7 @@ TEST(MnemonicTable, HoldsEveryInstructionInStoredOrder) {
     SCOPED_TRACE(kTable[i].name);
     EXPECT_EQ(std::string(entries[i].name, 6), padded(kTable[i].name)) << "entry " << i;
     EXPECT_EQ(entries[i].code, kTable[i].code);
-    EXPECT_EQ(entries[i].format, kTable[i].format);
+    EXPECT_EQ(format_number(entries[i].format), kTable[i].format);
   }
 }
 
@@ -115,9 +114,10 @@ TEST(DirectiveTable, HoldsEveryDirectiveWithItsListing) {
 TEST(MnemonicTable, LookupGivesCodeAndFormatOfEveryEntry) {
   for (const Mnemonic& entry : mnemonic_entries()) {
     SCOPED_TRACE(entry.name);
-    const MnemonicMatch match = lookup_mnemonic(entry.name);
-    EXPECT_EQ(match.statement_format, entry.format);
-    EXPECT_EQ(match.opcode, entry.code);
+    const Instruction* found = lookup_mnemonic(entry.name);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->format, entry.format);
+    EXPECT_EQ(found->code, entry.code);
     EXPECT_EQ(find_directive(pack_mnemonic(entry.name)), nullptr) << "also a directive";
   }
 }
@@ -126,8 +126,7 @@ TEST(DirectiveTable, LookupFindsEveryDirective) {
   for (const Directive& entry : directive_entries()) {
     SCOPED_TRACE(entry.name);
     EXPECT_EQ(find_directive(pack_mnemonic(entry.name)), &entry);
-    EXPECT_EQ(lookup_mnemonic(entry.name).statement_format, FORMAT_INVALID)
-        << "also an instruction";
+    EXPECT_EQ(lookup_mnemonic(entry.name), nullptr) << "also an instruction";
   }
 }
 

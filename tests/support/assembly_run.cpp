@@ -92,6 +92,8 @@ std::string map_value(const std::string& listing, std::string name) {
   return "(not in the map)";
 }
 
+// The record checker below is written from the object format's rules on purpose, apart from
+// src/objfile: it checks what the program writes instead of repeating the program.
 namespace {
 
 namespace tags = objfile::tags;

@@ -225,7 +225,7 @@ class Harness : public AssemblerHarness {
     for (const SymbolState& s : kSymbols) {
       std::string name = s.name;
       name.resize(8, ' ');
-      SymbolNode* node = as.symbols.lookup_symbol(name.c_str());
+      SymbolNode* node = as.symbols.lookup_symbol(name.c_str()).node;
       node->value = pass_two ? s.value2 : s.value1;
       node->flags = pass_two ? s.flags2 : s.flags1;
     }
@@ -235,13 +235,10 @@ class Harness : public AssemblerHarness {
   // that started at >014E.
   Evaluation evaluate(const std::string& text, bool pass_two, const char* directive = "DATA",
                       std::uint16_t section_attr = ATTR_DEFINED) {
-    as.pass.pass_one = !pass_two;
-    as.pass.pass_two = pass_two;
-    as.pass.section_attr = section_attr;
-    as.pass.location_counter = 0x0150;
-    as.stmt.line_start_location = 0x014E;
-    as.stmt.directive = directive == nullptr ? nullptr : directive_named(directive);
-    as.diag.line_error_count = 0;
+    start_statement(pass_two, 0x014E, 0x0150, (section_attr & ATTR_ABSOLUTE) != 0);
+    // In a directive $ follows the location counter.
+    if (directive != nullptr) as.location.let_dollar_follow_counter();
+    as.diag.start_line();
     as.expr.ref_index = kUntouched;
     load_line(text);
     as.expr.evaluate_operand();
@@ -381,8 +378,10 @@ TEST(AttributeWord, NameFirstMetInPassTwoIsAConflictAndUndefined) {
   EXPECT_EQ(e.attr, 0x10);
   EXPECT_EQ(e.codes, (std::vector<int>{23, 7}));
   // Entered all the same, with no value and no flags.
-  EXPECT_FALSE(h.as.symbols.symbol_found);
-  EXPECT_EQ(h.as.symbols.last_symbol->flags, 0);
+  const SymbolTable::Lookup entered = h.as.symbols.lookup_symbol("NEWNAM  ");
+  EXPECT_TRUE(entered.found);
+  EXPECT_EQ(entered.node->flags, 0);
+  EXPECT_EQ(entered.node->value, 0);
 }
 
 // Builds random absolute expressions together with the value that strictly left-to-right

@@ -14,8 +14,8 @@
 
 #include "driver/assembler.h"
 #include "platform/memory_platform.h"
-#include "support/assembler_harness.h"
 #include "support/assembly_run.h"
+#include "support/parts_harness.h"
 
 namespace kora::testing {
 namespace {
@@ -73,13 +73,38 @@ Shape shape_of(const std::vector<std::pair<std::string, unsigned>>& descending) 
   return shape;
 }
 
-class Harness : public AssemblerHarness {
+// The node of a name, found by walking over every node.
+const SymbolNode* find(const SymbolTable& table, const std::string& name) {
+  const std::string stored = padded(name).substr(0, 6);
+  const SymbolNode* found = nullptr;
+  table.for_each_descending([&](const SymbolNode& n) {
+    if (name_of(&n) == stored) found = &n;
+  });
+  return found;
+}
+
+std::vector<std::string> descending_names(const SymbolTable& table) {
+  std::vector<std::string> names;
+  table.for_each_descending([&](const SymbolNode& n) { names.push_back(name_of(&n)); });
+  return names;
+}
+
+Shape shape_of(const SymbolTable& table) {
+  std::vector<std::pair<std::string, unsigned>> descending;
+  table.for_each_descending(
+      [&](const SymbolNode& n) { descending.emplace_back(name_of(&n), n.depth); });
+  return shape_of(descending);
+}
+
+class Harness : public ScanningParts {
  public:
   struct Scan {
     NameKind kind = NAME_NONE;
     std::uint16_t value = 0;
     std::uint16_t attr = 0;
     std::string name;  // the six stored characters, for an ordinary symbol
+    SymbolNode* symbol = nullptr;
+    bool found = false;  // an ordinary symbol that was in the tree: the tree did not grow
     std::vector<int> codes;
     std::string rest;  // the line from the character the scan stopped on
   };
@@ -87,52 +112,49 @@ class Harness : public AssemblerHarness {
   // Scans a name in the label field or a machine instruction (no directive) of the
   // relocatable section, at the line start >014E.
   Scan scan(const std::string& text, bool pass_two, int kind = NAME_NONE) {
-    as.pass.pass_one = !pass_two;
-    as.pass.pass_two = pass_two;
-    as.pass.section_attr = ATTR_DEFINED;
-    as.pass.location_counter = 0x0150;
-    as.stmt.line_start_location = 0x014E;
-    as.stmt.directive = nullptr;
-    as.diag.line_error_count = 0;
+    start_statement(pass_two, 0x014E, 0x0150);
     load_line(text);
+    const std::size_t names_before = descending_names().size();
     Scan s;
-    const ScannedName scanned = as.symbols.scan_name_operand(kind);
+    const ScannedName scanned = names.scan_name_operand(kind);
     s.kind = scanned.kind;
     s.value = scanned.value;
     s.attr = scanned.attr;
-    if (s.kind == NAME_SYMBOL) s.name = name_of(as.symbols.last_symbol);
+    if (s.kind == NAME_SYMBOL) {
+      s.symbol = names.last_symbol();
+      s.name = name_of(s.symbol);
+      s.found = descending_names().size() == names_before;
+    }
     s.codes = recorded_codes();
-    if (as.scan.current_char != 0) s.rest = text.substr(as.scan.scan_ptr - 1);
+    if (scanner.current_char != 0) s.rest = text.substr(scanner.scan_ptr - 1);
     return s;
   }
 
-  // The node of a name, found by walking over every node.
-  const SymbolNode* find(const std::string& name) const {
-    const std::string stored = padded(name).substr(0, 6);
-    const SymbolNode* found = nullptr;
-    as.symbols.for_each_descending([&](const SymbolNode& n) {
-      if (name_of(&n) == stored) found = &n;
-    });
-    return found;
-  }
+  const SymbolNode* find(const std::string& name) const { return testing::find(symbols, name); }
+  std::vector<std::string> descending_names() const { return testing::descending_names(symbols); }
+  Shape shape() const { return shape_of(symbols); }
+};
 
-  std::vector<std::string> descending_names() const {
-    std::vector<std::string> names;
-    as.symbols.for_each_descending([&](const SymbolNode& n) { names.push_back(name_of(&n)); });
-    return names;
-  }
-
-  Shape shape() const {
-    std::vector<std::pair<std::string, unsigned>> descending;
-    as.symbols.for_each_descending(
-        [&](const SymbolNode& n) { descending.emplace_back(name_of(&n), n.depth); });
-    return shape_of(descending);
-  }
-
+// A whole assembly on an assembler kept by the test: the tree of the last file stays until
+// the next file starts.
+class RunHarness {
+ public:
   int run(const std::map<std::string, std::string>& sources, const std::vector<std::string>& args) {
     files.files.insert(sources.begin(), sources.end());
     return as.run(args);
   }
+
+  const SymbolTable& symbols() const { return as.symbols; }
+
+ private:
+  MemoryFileSystem files;
+  std::string out;
+  std::string err;
+  StringOutputStream out_stream{out};
+  StringOutputStream err_stream{err};
+  FixedClock clock{kFixedEpoch};
+  Platform platform{files, clock, out_stream, err_stream};
+  Assembler as{platform};
 };
 
 // ---------------------------------------------------------------------------------------
@@ -219,7 +241,7 @@ TEST_P(NameScan, BothPasses) {
     EXPECT_EQ(s.codes, pass_two ? c.codes : std::vector<int>{}) << pass << c.text;
     EXPECT_EQ(s.rest, c.rest) << pass << c.text;
     if (c.kind == NAME_SYMBOL) {
-      EXPECT_EQ(h.as.symbols.symbol_found, pass_two) << c.text;
+      EXPECT_EQ(s.found, pass_two) << c.text;
     }
   }
   // Predefined names never reach the tree.
@@ -232,12 +254,13 @@ INSTANTIATE_TEST_SUITE_P(Names, NameScan, ::testing::ValuesIn(kNameCases));
 
 TEST(NameScan, FoundSymbolHandsOutItsValueAndWholeFlagsWord) {
   Harness h;
-  h.scan("COUNTE", false);
-  h.as.symbols.last_symbol->value = 0x1234;
-  h.as.symbols.last_symbol->flags = 0x4D;
+  const Harness::Scan first = h.scan("COUNTE", false);
+  first.symbol->value = 0x1234;
+  first.symbol->flags = 0x4D;
   const Harness::Scan s = h.scan("counter1+1", true);
   EXPECT_EQ(s.kind, NAME_SYMBOL);
-  EXPECT_TRUE(h.as.symbols.symbol_found);
+  EXPECT_TRUE(s.found);
+  EXPECT_EQ(s.symbol, first.symbol);
   EXPECT_EQ(s.value, 0x1234);
   EXPECT_EQ(s.attr, 0x4D);
   EXPECT_EQ(s.codes, std::vector<int>{1});
@@ -249,7 +272,7 @@ TEST(NameScan, NameFirstMetInPassTwoIsEnteredWithACode) {
   Harness h;
   const Harness::Scan s = h.scan("LATE", true);
   EXPECT_EQ(s.kind, NAME_SYMBOL);
-  EXPECT_FALSE(h.as.symbols.symbol_found);
+  EXPECT_FALSE(s.found);
   EXPECT_EQ(s.value, 0);
   EXPECT_EQ(s.attr, 0);
   EXPECT_EQ(s.codes, std::vector<int>{23});
@@ -324,9 +347,11 @@ TEST(TreeShape, GreaterNamesGoLeft) {
 TEST(TreeShape, BAndCByLookup) {
   // The names B, A and C themselves (the scanner would take A and B as registers).
   Harness h;
-  SymbolTable& t = h.as.symbols;
+  SymbolTable& t = h.symbols;
   for (const char* name : {"B", "A", "C"}) {
-    EXPECT_EQ(name_of(t.lookup_symbol(padded(name).c_str())), padded(name).substr(0, 6));
+    const SymbolTable::Lookup entered = t.lookup_symbol(padded(name).c_str());
+    EXPECT_FALSE(entered.found);
+    EXPECT_EQ(name_of(entered.node), padded(name).substr(0, 6));
   }
   Shape shape = h.shape();
   EXPECT_EQ(shape.root, "B     ");
@@ -334,9 +359,9 @@ TEST(TreeShape, BAndCByLookup) {
   EXPECT_EQ(shape.nodes.at("B     ").left, "C     ");
   EXPECT_EQ(h.descending_names(), (std::vector<std::string>{"C     ", "B     ", "A     "}));
   // Finding a name moves nothing.
-  EXPECT_EQ(name_of(t.lookup_symbol(padded("A").c_str())), "A     ");
-  EXPECT_TRUE(t.symbol_found);
-  EXPECT_EQ(name_of(t.last_symbol), "A     ");
+  const SymbolTable::Lookup again = t.lookup_symbol(padded("A").c_str());
+  EXPECT_TRUE(again.found);
+  EXPECT_EQ(name_of(again.node), "A     ");
   shape = h.shape();
   EXPECT_EQ(shape.root, "B     ");
   EXPECT_EQ(shape.nodes.size(), 3u);
@@ -447,9 +472,9 @@ TEST(TreeShape, MatchesNaiveInsertionForAnyOrder) {
       for (const std::string& name : sequence) {
         // Through the scanner, as the source brings names in; trailing spaces end the name.
         const std::string stored = padded(name).substr(0, 6);
-        h.scan(name, false);
-        EXPECT_EQ(h.as.symbols.symbol_found, seen.count(stored) == 1) << what << ": " << name;
-        EXPECT_EQ(name_of(h.as.symbols.last_symbol), stored) << what;
+        const Harness::Scan s = h.scan(name, false);
+        EXPECT_EQ(s.found, seen.count(stored) == 1) << what << ": " << name;
+        EXPECT_EQ(s.name, stored) << what;
         seen.insert(stored);
         naive.insert(stored);
       }
@@ -468,9 +493,9 @@ TEST(TreeShape, MatchesNaiveInsertionForAnyOrder) {
 
 using Refs = std::vector<std::pair<std::uint32_t, std::uint16_t>>;  // line, file word
 
-Refs refs_of(const Harness& h, const std::string& name) {
+Refs refs_of(const SymbolTable& table, const std::string& name) {
   Refs refs;
-  const SymbolNode* node = h.find(name);
+  const SymbolNode* node = find(table, name);
   if (node == nullptr) return {{0, 0xFFFF}};
   for (const RefNode* r = node->refs; r != nullptr; r = r->next)
     refs.emplace_back(r->line, r->file);
@@ -479,22 +504,27 @@ Refs refs_of(const Harness& h, const std::string& name) {
 
 TEST(References, OnlyInPassTwoWhileCrossReferenceIsOn) {
   Harness h;
-  h.as.pass.list.list_opt_xref = true;
-  h.as.reader.source_line_number = 12;
+  ListOptions map_on;
+  map_on.list_opt_xref = true;
+  h.pass.set_list(map_on);
+  // Line 12 of the source.
+  for (int i = 0; i < 12; ++i) h.lines.count_line();
   h.scan("LOOP", false, NAME_DEFINING);
-  EXPECT_EQ(refs_of(h, "LOOP"), Refs{});
+  EXPECT_EQ(refs_of(h.symbols, "LOOP"), Refs{});
   h.scan("LOOP", true, NAME_DEFINING);
   h.scan("LOOP", true);
-  h.as.reader.in_copy_file = true;
-  h.as.reader.copy_file_number = 2;
-  h.as.reader.copy_line_number = 7;
+  // Line 7 of the second COPY file.
+  h.lines.number_copy_file();
+  h.lines.number_copy_file();
+  h.lines.enter_copy_file();
+  for (int i = 0; i < 7; ++i) h.lines.count_line();
   h.scan("LOOP+1", true);
   h.scan("LOOP", true, NAME_DEFINING);
   // Predefined names get no references; nothing is recorded while the map is off.
   h.scan("R5", true);
-  h.as.pass.list.list_opt_xref = false;
+  h.pass.set_list({});
   h.scan("LOOP", true);
-  EXPECT_EQ(refs_of(h, "LOOP"),
+  EXPECT_EQ(refs_of(h.symbols, "LOOP"),
             (Refs{{12, REF_DEFINITION}, {12, 0}, {7, 2}, {7, REF_DEFINITION + 2}}));
   EXPECT_EQ(h.descending_names(), std::vector<std::string>{"LOOP  "});
 }
@@ -514,27 +544,27 @@ const char* const kRefCopy =
     "INNER  NOP\n";       // A2
 
 TEST(References, RecordedInPassTwoWithDefinitionMarks) {
-  Harness h;
+  RunHarness h;
   EXPECT_EQ(h.run({{"t.asm", kRefSource}, {"INC.ASM", kRefCopy}}, {"-x", "t.asm"}), 1);
   const std::uint16_t D = REF_DEFINITION;
-  EXPECT_EQ(refs_of(h, "START"), (Refs{{1, D}, {5, 0}, {8, 0}}));
-  EXPECT_EQ(refs_of(h, "LOOP"), (Refs{{2, 0}, {3, D}, {3, 0}, {1, 1}}));
-  EXPECT_EQ(refs_of(h, "INNER"), (Refs{{2, D + 1}, {5, 0}}));
-  EXPECT_EQ(refs_of(h, "EXT"), (Refs{{6, D}, {7, 0}}));
-  EXPECT_EQ(refs_of(h, "NOSUCH"), (Refs{{9, 0}}));
+  EXPECT_EQ(refs_of(h.symbols(), "START"), (Refs{{1, D}, {5, 0}, {8, 0}}));
+  EXPECT_EQ(refs_of(h.symbols(), "LOOP"), (Refs{{2, 0}, {3, D}, {3, 0}, {1, 1}}));
+  EXPECT_EQ(refs_of(h.symbols(), "INNER"), (Refs{{2, D + 1}, {5, 0}}));
+  EXPECT_EQ(refs_of(h.symbols(), "EXT"), (Refs{{6, D}, {7, 0}}));
+  EXPECT_EQ(refs_of(h.symbols(), "NOSUCH"), (Refs{{9, 0}}));
 }
 
 TEST(References, NoneWithoutCrossReference) {
-  Harness h;
+  RunHarness h;
   h.run({{"t.asm", kRefSource}, {"INC.ASM", kRefCopy}}, {"t.asm"});
   std::size_t with_refs = 0;
-  h.as.symbols.for_each_descending([&](const SymbolNode& n) { with_refs += n.refs != nullptr; });
+  h.symbols().for_each_descending([&](const SymbolNode& n) { with_refs += n.refs != nullptr; });
   EXPECT_EQ(with_refs, 0u);
-  EXPECT_EQ(h.descending_names().size(), 5u);
+  EXPECT_EQ(descending_names(h.symbols()).size(), 5u);
 }
 
 TEST(References, StartAtTheOptionLine) {
-  Harness h;
+  RunHarness h;
   h.run({{"t.asm",
           "FIRST  NOP\n"                   // 1
           "       DATA FIRST\n"            // 2
@@ -542,18 +572,18 @@ TEST(References, StartAtTheOptionLine) {
           "       DATA FIRST\n"            // 4
           "SECOND DATA FIRST,SECOND\n"}},  // 5
         {"t.asm"});
-  EXPECT_EQ(refs_of(h, "FIRST"), (Refs{{4, 0}, {5, 0}}));
-  EXPECT_EQ(refs_of(h, "SECOND"), (Refs{{5, REF_DEFINITION}, {5, 0}}));
+  EXPECT_EQ(refs_of(h.symbols(), "FIRST"), (Refs{{4, 0}, {5, 0}}));
+  EXPECT_EQ(refs_of(h.symbols(), "SECOND"), (Refs{{5, REF_DEFINITION}, {5, 0}}));
 }
 
 TEST(References, TreeIsReleasedBeforeTheNextFile) {
-  Harness h;
+  RunHarness h;
   h.run({{"a.asm", "ALPHA  NOP\n       DATA ALPHA\n"},
          {"b.asm", "BETA   NOP\n       DATA BETA,BETA\n"}},
         {"-x", "a.asm", "b.asm"});
-  EXPECT_EQ(h.descending_names(), std::vector<std::string>{"BETA  "});
-  EXPECT_EQ(refs_of(h, "BETA"), (Refs{{1, REF_DEFINITION}, {2, 0}, {2, 0}}));
-  EXPECT_EQ(h.shape().root, "BETA  ");
+  EXPECT_EQ(descending_names(h.symbols()), std::vector<std::string>{"BETA  "});
+  EXPECT_EQ(refs_of(h.symbols(), "BETA"), (Refs{{1, REF_DEFINITION}, {2, 0}, {2, 0}}));
+  EXPECT_EQ(shape_of(h.symbols()).root, "BETA  ");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "dump/dump_run.h"
 #include "link/link_support.h"
+#include "sim/sim_run.h"
 #include "support/assembly_run.h"
 #include "tool/version.h"
 
@@ -51,6 +52,12 @@ std::vector<Program> programs() {
          return ProgramOutput{run.status, run.out, run.err};
        },
        "kora-dump (KORA) " + std::string(kVersion) + "\n", "Usage: kora-dump ", ""},
+      {"kora-sim",
+       [](const Files& files, const std::vector<std::string>& args) {
+         const sim::testing::SimRun run = sim::testing::run_sim(files, args);
+         return ProgramOutput{run.status, run.out, run.err};
+       },
+       "kora-sim (KORA) " + std::string(kVersion) + "\n", "Usage: kora-sim ", ""},
   };
 }
 
@@ -84,6 +91,11 @@ TEST(Conventions, DoubleDashBeforeAFileNamedLikeAnOption) {
   const DumpRun checked = run_dump({{"-x.mpo", object}}, {"--check", "--", "-x.mpo"});
   EXPECT_EQ(checked.status, 0) << checked.err;
   EXPECT_EQ(checked.err, "");
+
+  const sim::testing::SimRun ran = sim::testing::run_sim({{"-x.bin", linked.file("x.bin")}},
+                                                         {"-q", "--steps=0", "--", "-x.bin@F000"});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.err, "");
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 #include <array>
 #include <cstdint>
 
-#include "codegen/operand_modes.h"
+#include "isa/mnemonics.h"
+#include "isa/operand_modes.h"
 
 namespace kora {
 
@@ -55,7 +56,7 @@ inline constexpr std::uint8_t CODE_DJNZ = 0xBA;
 inline constexpr std::uint16_t EVERY_CODE = 0x100;
 
 struct InstructionForm {
-  std::uint8_t format;      // 1 to 8
+  Format format;
   std::uint16_t only_code;  // EVERY_CODE, or the code byte of the one mnemonic it belongs to
   OpcodeRule rule;
   std::uint8_t opcode;  // the offset or the fixed opcode
@@ -64,45 +65,48 @@ struct InstructionForm {
 };
 
 // Every form of every format; within a format in the order of the encoder's tests.
-inline constexpr auto instruction_forms = std::to_array<InstructionForm>({
-    // 1: the code byte is the instruction.
-    {1, EVERY_CODE, OPCODE_OFFSET, 0x00, OPERAND_NONE, OPERAND_NONE},
-    // 2: one register; PUSH ST and POP ST have opcodes of their own.
-    {2, CODE_PUSH, OPCODE_FIXED, 0x0E, OPERAND_STATUS, OPERAND_NONE},
-    {2, CODE_POP, OPCODE_FIXED, 0x08, OPERAND_STATUS, OPERAND_NONE},
-    {2, EVERY_CODE, OPCODE_OFFSET, 0x00, OPERAND_A, OPERAND_NONE},
-    {2, EVERY_CODE, OPCODE_OFFSET, 0x10, OPERAND_B, OPERAND_NONE},
-    {2, EVERY_CODE, OPCODE_OFFSET, 0x20, OPERAND_REGISTER, OPERAND_NONE},
-    // 3: a jump target.
-    {3, EVERY_CODE, OPCODE_OFFSET, 0x00, OPERAND_TARGET, OPERAND_NONE},
-    // 4: extended addressing.
-    {4, EVERY_CODE, OPCODE_OFFSET, 0x00, OPERAND_DIRECT, OPERAND_NONE},
-    {4, EVERY_CODE, OPCODE_OFFSET, 0x20, OPERAND_INDEXED, OPERAND_NONE},
-    {4, EVERY_CODE, OPCODE_OFFSET, 0x10, OPERAND_INDIRECT, OPERAND_NONE},
-    // 5: two operands, by destination A, B, R d (R0 and R1 are A and B).
-    {5, EVERY_CODE, OPCODE_OFFSET, 0x10, OPERAND_IMMEDIATE, OPERAND_A},
-    {5, EVERY_CODE, OPCODE_OFFSET, 0x50, OPERAND_B, OPERAND_A},
-    {5, EVERY_CODE, OPCODE_OFFSET, 0x00, OPERAND_REGISTER, OPERAND_A},
-    {5, EVERY_CODE, OPCODE_OFFSET, 0x40, OPERAND_IMMEDIATE, OPERAND_B},
-    {5, CODE_MOV, OPCODE_FIXED, 0xC0, OPERAND_A, OPERAND_B},
-    {5, EVERY_CODE, OPCODE_OFFSET, 0x20, OPERAND_REGISTER, OPERAND_B},
-    {5, EVERY_CODE, OPCODE_OFFSET, 0x60, OPERAND_IMMEDIATE, OPERAND_REGISTER},
-    {5, CODE_MOV, OPCODE_FIXED, 0xD0, OPERAND_A, OPERAND_REGISTER},
-    {5, CODE_MOV, OPCODE_FIXED, 0xD1, OPERAND_B, OPERAND_REGISTER},
-    {5, EVERY_CODE, OPCODE_OFFSET, 0x30, OPERAND_REGISTER, OPERAND_REGISTER},
-    // 6: MOVD, with fixed opcodes.
-    {6, EVERY_CODE, OPCODE_FIXED, 0x88, OPERAND_IMMEDIATE_WORD, OPERAND_ANY_REGISTER},
-    {6, EVERY_CODE, OPCODE_FIXED, 0xA8, OPERAND_INDEXED_IMMEDIATE_WORD, OPERAND_ANY_REGISTER},
-    {6, EVERY_CODE, OPCODE_FIXED, 0x98, OPERAND_REGISTER, OPERAND_ANY_REGISTER},
-    // 7: peripheral registers; only MOVP reads one.
-    {7, CODE_MOVP, OPCODE_FIXED, 0x80, OPERAND_PERIPHERAL, OPERAND_A},
-    {7, CODE_MOVP, OPCODE_FIXED, 0x91, OPERAND_PERIPHERAL, OPERAND_B},
-    {7, EVERY_CODE, OPCODE_OFFSET, 0x20, OPERAND_IMMEDIATE, OPERAND_PERIPHERAL},
-    {7, EVERY_CODE, OPCODE_OFFSET, 0x00, OPERAND_A, OPERAND_PERIPHERAL},
-    {7, EVERY_CODE, OPCODE_OFFSET, 0x10, OPERAND_B, OPERAND_PERIPHERAL},
-    // 8: TRAP n is the code byte minus n.
-    {8, EVERY_CODE, OPCODE_COUNT_DOWN, 0x00, OPERAND_TRAP_NUMBER, OPERAND_NONE},
-});
+inline constexpr auto instruction_forms = [] {
+  using enum Format;
+  return std::to_array<InstructionForm>({
+      // The code byte is the instruction.
+      {NoOperand, EVERY_CODE, OPCODE_OFFSET, 0x00, OPERAND_NONE, OPERAND_NONE},
+      // One register; PUSH ST and POP ST have opcodes of their own.
+      {SingleRegister, CODE_PUSH, OPCODE_FIXED, 0x0E, OPERAND_STATUS, OPERAND_NONE},
+      {SingleRegister, CODE_POP, OPCODE_FIXED, 0x08, OPERAND_STATUS, OPERAND_NONE},
+      {SingleRegister, EVERY_CODE, OPCODE_OFFSET, 0x00, OPERAND_A, OPERAND_NONE},
+      {SingleRegister, EVERY_CODE, OPCODE_OFFSET, 0x10, OPERAND_B, OPERAND_NONE},
+      {SingleRegister, EVERY_CODE, OPCODE_OFFSET, 0x20, OPERAND_REGISTER, OPERAND_NONE},
+      // A jump target.
+      {Jump, EVERY_CODE, OPCODE_OFFSET, 0x00, OPERAND_TARGET, OPERAND_NONE},
+      // Extended addressing.
+      {Extended, EVERY_CODE, OPCODE_OFFSET, 0x00, OPERAND_DIRECT, OPERAND_NONE},
+      {Extended, EVERY_CODE, OPCODE_OFFSET, 0x20, OPERAND_INDEXED, OPERAND_NONE},
+      {Extended, EVERY_CODE, OPCODE_OFFSET, 0x10, OPERAND_INDIRECT, OPERAND_NONE},
+      // Two operands, by destination A, B, R d (R0 and R1 are A and B).
+      {TwoOperand, EVERY_CODE, OPCODE_OFFSET, 0x10, OPERAND_IMMEDIATE, OPERAND_A},
+      {TwoOperand, EVERY_CODE, OPCODE_OFFSET, 0x50, OPERAND_B, OPERAND_A},
+      {TwoOperand, EVERY_CODE, OPCODE_OFFSET, 0x00, OPERAND_REGISTER, OPERAND_A},
+      {TwoOperand, EVERY_CODE, OPCODE_OFFSET, 0x40, OPERAND_IMMEDIATE, OPERAND_B},
+      {TwoOperand, CODE_MOV, OPCODE_FIXED, 0xC0, OPERAND_A, OPERAND_B},
+      {TwoOperand, EVERY_CODE, OPCODE_OFFSET, 0x20, OPERAND_REGISTER, OPERAND_B},
+      {TwoOperand, EVERY_CODE, OPCODE_OFFSET, 0x60, OPERAND_IMMEDIATE, OPERAND_REGISTER},
+      {TwoOperand, CODE_MOV, OPCODE_FIXED, 0xD0, OPERAND_A, OPERAND_REGISTER},
+      {TwoOperand, CODE_MOV, OPCODE_FIXED, 0xD1, OPERAND_B, OPERAND_REGISTER},
+      {TwoOperand, EVERY_CODE, OPCODE_OFFSET, 0x30, OPERAND_REGISTER, OPERAND_REGISTER},
+      // MOVD, with fixed opcodes.
+      {Movd, EVERY_CODE, OPCODE_FIXED, 0x88, OPERAND_IMMEDIATE_WORD, OPERAND_ANY_REGISTER},
+      {Movd, EVERY_CODE, OPCODE_FIXED, 0xA8, OPERAND_INDEXED_IMMEDIATE_WORD, OPERAND_ANY_REGISTER},
+      {Movd, EVERY_CODE, OPCODE_FIXED, 0x98, OPERAND_REGISTER, OPERAND_ANY_REGISTER},
+      // Peripheral registers; only MOVP reads one.
+      {Peripheral, CODE_MOVP, OPCODE_FIXED, 0x80, OPERAND_PERIPHERAL, OPERAND_A},
+      {Peripheral, CODE_MOVP, OPCODE_FIXED, 0x91, OPERAND_PERIPHERAL, OPERAND_B},
+      {Peripheral, EVERY_CODE, OPCODE_OFFSET, 0x20, OPERAND_IMMEDIATE, OPERAND_PERIPHERAL},
+      {Peripheral, EVERY_CODE, OPCODE_OFFSET, 0x00, OPERAND_A, OPERAND_PERIPHERAL},
+      {Peripheral, EVERY_CODE, OPCODE_OFFSET, 0x10, OPERAND_B, OPERAND_PERIPHERAL},
+      // TRAP n is the code byte minus n.
+      {Trap, EVERY_CODE, OPCODE_COUNT_DOWN, 0x00, OPERAND_TRAP_NUMBER, OPERAND_NONE},
+  });
+}();
 
 static_assert(
     [] {
@@ -113,29 +117,17 @@ static_assert(
     }(),
     "the forms of a format stand together, in the order of the formats");
 
-// The mnemonics whose operands are followed by a jump target (format, code byte).
-struct JumpTargetMnemonic {
-  std::uint8_t format;
-  std::uint8_t code;
-};
-inline constexpr auto jump_target_mnemonics = std::to_array<JumpTargetMnemonic>({
-    {2, CODE_DJNZ},
-    {5, CODE_BTJO},
-    {5, CODE_BTJZ},
-    {7, CODE_BTJOP},
-    {7, CODE_BTJZP},
-});
-
-// Mode bits of the operands that the encoder tells apart by their syntax (a prefix, a
-// suffix, a name) rather than by classifying a value; above the classification bits.
-inline constexpr std::uint16_t MODE_STATUS = 0x0100;
-inline constexpr std::uint16_t MODE_IMMEDIATE_WORD = 0x0200;
-inline constexpr std::uint16_t MODE_INDEXED_IMMEDIATE_WORD = 0x0400;
-inline constexpr std::uint16_t MODE_DIRECT = 0x0800;
-inline constexpr std::uint16_t MODE_INDEXED = 0x1000;
-inline constexpr std::uint16_t MODE_INDIRECT = 0x2000;
-inline constexpr std::uint16_t MODE_TRAP_NUMBER = 0x4000;
-inline constexpr std::uint16_t MODE_TARGET = 0x8000;
+// The mnemonics whose operands are followed by a jump target.
+inline constexpr auto jump_target_mnemonics = [] {
+  using enum Format;
+  return std::to_array<Instruction>({
+      {CODE_DJNZ, SingleRegister},
+      {CODE_BTJO, TwoOperand},
+      {CODE_BTJZ, TwoOperand},
+      {CODE_BTJOP, Peripheral},
+      {CODE_BTJZP, Peripheral},
+  });
+}();
 
 // The modes of which an operand of the kind needs one; 0 for OPERAND_NONE, which takes any.
 constexpr std::uint16_t accepted_modes(OperandKind kind) {
@@ -159,12 +151,6 @@ constexpr std::uint16_t accepted_modes(OperandKind kind) {
   return 0;
 }
 
-// The modes that classifying a register number gives: A is R0, B is R1.
-constexpr std::uint16_t register_modes(std::uint8_t number) {
-  return static_cast<std::uint16_t>(MODE_REGISTER | (number == 0 ? MODE_A : 0) |
-                                    (number == 1 ? MODE_B : 0));
-}
-
 // Bytes an operand of the kind adds behind the opcode.
 constexpr int operand_bytes(OperandKind kind) {
   switch (kind) {
@@ -182,25 +168,25 @@ constexpr int operand_bytes(OperandKind kind) {
   }
 }
 
-constexpr bool takes_jump_target(std::uint8_t format, std::uint8_t code) {
-  for (const JumpTargetMnemonic& m : jump_target_mnemonics) {
+constexpr bool takes_jump_target(Format format, std::uint8_t code) {
+  for (const Instruction& m : jump_target_mnemonics) {
     if (m.format == format && m.code == code) return true;
   }
   return false;
 }
 
-constexpr bool form_belongs_to(const InstructionForm& form, std::uint8_t format,
-                               std::uint8_t code) {
+constexpr bool form_belongs_to(const InstructionForm& form, Format format, std::uint8_t code) {
   return form.format == format && (form.only_code == EVERY_CODE || form.only_code == code);
 }
 
-// Where each format's forms begin: the forms of a format stand together.
+// Where each format's forms begin, by the format's number: the forms of a format stand
+// together.
 inline constexpr auto first_form_of_format = [] {
-  std::array<std::size_t, 10> first{};
+  std::array<std::size_t, kFormatCount + 1> first{};
   for (std::size_t f = 0; f < first.size(); ++f) {
     first[f] = instruction_forms.size();
     for (std::size_t i = instruction_forms.size(); i-- > 0;) {
-      if (instruction_forms[i].format == f) first[f] = i;
+      if (format_number(instruction_forms[i].format) == f) first[f] = i;
     }
   }
   return first;
@@ -228,11 +214,10 @@ constexpr bool modes_accepted(std::uint16_t accepted, std::uint16_t modes) {
 
 // The form that encodes an instruction of the mnemonic (format, code byte) whose operands
 // have these modes: the first of its format that accepts both; null when none does.
-constexpr const InstructionForm* select_form(std::uint8_t format, std::uint8_t code,
+constexpr const InstructionForm* select_form(Format format, std::uint8_t code,
                                              std::uint16_t first_modes,
                                              std::uint16_t second_modes) {
-  if (format >= first_form_of_format.size()) return nullptr;
-  for (std::size_t i = first_form_of_format[format];
+  for (std::size_t i = first_form_of_format[format_number(format)];
        i < instruction_forms.size() && instruction_forms[i].format == format; ++i) {
     const InstructionForm& form = instruction_forms[i];
     if ((form.only_code == EVERY_CODE || form.only_code == code) &&

@@ -1,0 +1,41 @@
+// The images of a run, loaded into one memory image: Intel HEX and S-record files as the
+// linker writes them, raw binaries at an address ("rom.bin@F000"), and object files, which
+// are linked together and placed as the linker places them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "link/diagnostics.h"
+#include "link/image.h"
+#include "platform/platform.h"
+#include "sim/core.h"
+
+namespace kora::sim {
+
+// Every image the names give, in order. A file that cannot be read, a malformed record, a
+// byte written twice or one outside the board's memory (first..last) is an error naming the
+// file and, for a text image, its line; the result is then nullopt.
+std::optional<link::Image> load_images(const std::vector<std::string>& names,
+                                       std::uint16_t object_base, std::uint16_t first,
+                                       std::uint16_t last, FileSystem& files,
+                                       link::Diagnostics& diagnostics);
+
+// The plain board's memory; below it lie the register and peripheral files.
+inline constexpr std::uint16_t kPlainMemoryFirst = 0x0200;
+inline constexpr std::uint16_t kPlainMemoryLast = 0xFFFF;
+
+// The loaded bytes into the core's memory.
+void copy_image(const link::Image& image, Core& core);
+
+// The whole file into text; false and why in reason when it cannot be read.
+bool read_whole_file(FileSystem& files, const std::string& path, std::string& text,
+                     std::string& reason);
+
+// A hexadecimal number with or without ">" or "0x" before it ("F000", ">F000", "0xF000");
+// nullopt when the text is none of these or the value is above max.
+std::optional<unsigned> parse_hex(const std::string& text, unsigned max);
+
+}  // namespace kora::sim

@@ -1,0 +1,92 @@
+#include "sim/symbol_names.h"
+
+#include <cctype>
+
+#include "sim/images.h"
+
+namespace kora::sim {
+namespace {
+
+std::optional<std::uint16_t> parse_address(std::string_view text) {
+  if (text.size() != 4) return std::nullopt;
+  unsigned value = 0;
+  for (const char c : text) {
+    const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                      : c >= 'A' && c <= 'F'                      ? c - 'A' + 10
+                      : c >= 'a' && c <= 'f'                      ? c - 'a' + 10
+                                                                  : -1;
+    if (digit < 0) return std::nullopt;
+    value = value << 4 | static_cast<unsigned>(digit);
+  }
+  return static_cast<std::uint16_t>(value);
+}
+
+// The words of a line separated by blanks.
+std::vector<std::string_view> words_of(std::string_view line) {
+  std::vector<std::string_view> words;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    const std::size_t start = line.find_first_not_of(" \t\r", at);
+    if (start == std::string_view::npos) break;
+    std::size_t end = line.find_first_of(" \t\r", start);
+    if (end == std::string_view::npos) end = line.size();
+    words.push_back(line.substr(start, end - start));
+    at = end;
+  }
+  return words;
+}
+
+}  // namespace
+
+std::optional<SymbolNames> SymbolNames::parse(std::string_view text, std::size_t& error_line,
+                                              std::string& error) {
+  SymbolNames names;
+  std::size_t number = 0;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    ++number;
+    const std::vector<std::string_view> words = words_of(line);
+    if (words.empty()) continue;
+    const std::optional<std::uint16_t> address = parse_address(words[0]);
+    if (words.size() != 3 || !address || words[1].size() != 1) {
+      error_line = number;
+      error = "expected 'ADDRESS KIND NAME', as in 'F000 T MAIN'";
+      return std::nullopt;
+    }
+    const std::string name(words[2]);
+    names.names_.emplace(*address, name);
+    names.addresses_.emplace(name, *address);
+  }
+  return names;
+}
+
+std::optional<SymbolNames> read_symbol_file(FileSystem& files, const std::string& path,
+                                            link::Diagnostics& diagnostics) {
+  std::string text;
+  std::string reason;
+  if (!read_whole_file(files, path, text, reason)) {
+    diagnostics.error(path, 0, "cannot open: " + reason);
+    return std::nullopt;
+  }
+  std::size_t line = 0;
+  std::string error;
+  std::optional<SymbolNames> names = SymbolNames::parse(text, line, error);
+  if (!names) diagnostics.error(path, line, error);
+  return names;
+}
+
+const std::string* SymbolNames::name_at(std::uint16_t address) const {
+  const auto found = names_.find(address);
+  return found == names_.end() ? nullptr : &found->second;
+}
+
+std::optional<std::uint16_t> SymbolNames::address_of(const std::string& name) const {
+  const auto found = addresses_.find(name);
+  if (found == addresses_.end()) return std::nullopt;
+  return found->second;
+}
+
+}  // namespace kora::sim

@@ -1,0 +1,68 @@
+// The parts of an assembly that read names, built on their own with the pass, the location,
+// the listing options and the line numbers in the test's hands: for tests that drive one
+// operation at a time instead of a whole run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "codegen/location_counter.h"
+#include "driver/diagnostics.h"
+#include "driver/pass.h"
+#include "source/line_numbers.h"
+#include "source/scanner.h"
+#include "symbols/name_scanner.h"
+#include "symbols/symbol_table.h"
+
+namespace kora::testing {
+
+class ScanningParts {
+ public:
+  // Makes text the current line with its first character under scan.
+  void load_line(const std::string& text) {
+    line_ = text + std::string(kLinePadding, '\0');
+    scanner.source_line = std::string_view(line_.data(), text.size());
+    scanner.scan_ptr = 0;
+    scanner.next_char();
+  }
+
+  // Pass 1 or pass 2, with the listing options as they stand, and a statement that started
+  // at line_start and has got to location in the relocatable (or absolute) section; no code
+  // is recorded for it yet.
+  void start_statement(bool pass_two, std::uint16_t line_start, std::uint16_t location_reached,
+                       bool absolute = false) {
+    const ListOptions list = pass.list();
+    if (pass_two) {
+      pass.begin_pass_two(list);
+    } else {
+      pass.begin_pass_one(list);
+    }
+    location.start_pass();
+    if (absolute) location.enter_absolute_section();
+    location.move_to(line_start);
+    location.start_statement();
+    location.move_to(location_reached);
+    diag.start_line();
+  }
+
+  // The codes recorded for the current line, in the order reported.
+  std::vector<int> recorded_codes() const {
+    std::vector<int> codes;
+    for (const DiagnosticCode code : diag.line_errors()) codes.push_back(code);
+    return codes;
+  }
+
+  Pass pass;
+  LocationCounter location;
+  LineNumbers lines;
+  Scanner scanner;
+  Diagnostics diag{pass};
+  SymbolTable symbols{diag};
+  NameScanner names{scanner, symbols, diag, pass, location, lines};
+
+ private:
+  std::string line_;
+};
+
+}  // namespace kora::testing
