@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "dump/object_image.h"
+#include "objfile/format.h"
 #include "objfile/module.h"
 #include "objfile/printable.h"
 #include "text/columns.h"
@@ -83,15 +84,15 @@ void dump_summary(const objfile::ObjectFile& file, const std::vector<Segment>& s
   for (const Segment& segment : segments) {
     (segment.absolute ? absolute_bytes : relocatable_bytes) += segment.bytes.size();
   }
-  static constexpr char kTags[] = "K456()9ABCE*";
   std::size_t total = 0;
   std::string fields;
-  for (const char* tag = kTags; *tag != 0; ++tag) {
-    const std::size_t count = file.fields_by_tag[static_cast<unsigned char>(*tag)];
+  // The checksums and end marks close records and are not counted among the fields.
+  for (const objfile::FieldFormat& format : objfile::kFields) {
+    const std::size_t count = file.fields_by_tag[static_cast<unsigned char>(format.tag)];
     if (count == 0) continue;
     total += count;
     if (!fields.empty()) fields += ", ";
-    fields += std::string(1, *tag) + " " + std::to_string(count);
+    fields += std::string(1, format.tag) + " " + std::to_string(count);
   }
   out.write("\nSummary\n");
   out.write("  absolute bytes     " + std::to_string(absolute_bytes) + "\n");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "objfile/format.h"
 #include "objfile/printable.h"
 #include "text/columns.h"
 #include "text/hex.h"
@@ -19,7 +20,7 @@ void symbol_lines(std::string& text, const std::vector<const GlobalSymbol*>& sym
       name_first ? "  Name    Value  Kind      Module\n" : "  Value  Name    Kind      Module\n";
   if (symbols.empty()) text += "  (none)\n";
   for (const GlobalSymbol* symbol : symbols) {
-    const std::string name = padded(objfile::printable(symbol->name), 6);
+    const std::string name = padded(objfile::printable(symbol->name), objfile::kNameLength);
     const std::string value = hex_word(symbol->value);
     text += "  " + (name_first ? name + "  " + value + " " : value + "   " + name);
     text += "  " + padded(kind_of(*symbol), 8) + "  " + modules[symbol->module].path + "\n";

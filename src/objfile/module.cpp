@@ -1,5 +1,6 @@
 #include "objfile/module.h"
 
+#include "objfile/format.h"
 #include "objfile/printable.h"
 #include "symbols/reserved_names.h"
 #include "text/columns.h"
@@ -30,10 +31,8 @@ bool is_assembler_identifier(std::string_view identifier) {
   return true;
 }
 
-// The REF and DEF fields: four digits, then a six-character name.
-bool declares_name(char tag) {
-  return tag == '4' || tag == '5' || tag == '6' || tag == '(' || tag == ')';
-}
+// The name or identifier behind the word of a REF, DEF or header field.
+std::string_view after_word(std::string_view body) { return body.substr(kWordDigits); }
 
 std::string field_place(const Field& field) {
   return "field '" + std::string(1, field.tag) + "' in column " + std::to_string(field.column);
@@ -44,14 +43,14 @@ std::string field_place(const Field& field) {
 void ObjectFileReader::field(const Field& field) {
   ++file_.fields_by_tag[static_cast<unsigned char>(field.tag)];
   const bool first = fields_++ == 0;
-  if (first != (field.tag == 'K')) {
+  if (first != (field.tag == tags::kProgramHeader)) {
     problem({field.line,
              first ? "the first field is not the program header" : "a second program header"});
   }
   const std::string_view body = field.body;
-  if (field.tag == 'K' && !is_assembler_identifier(body.substr(4))) {
+  if (field.tag == tags::kProgramHeader && !is_assembler_identifier(after_word(body))) {
     problem({field.line, field_place(field) + " holds the identifier '" +
-                             printable(without_padding(body.substr(4))) +
+                             printable(without_padding(after_word(body))) +
                              "', which no IDT writes"});
   }
   if (declares_name(field.tag)) check_name(field);
@@ -62,27 +61,29 @@ void ObjectFileReader::field(const Field& field) {
     module.contents.push_back({kind, value, reference, field.line});
   };
   switch (field.tag) {
-    case 'K':
+    case tags::kProgramHeader:
       module.relocatable_size = hex_word_value(body);
-      module.identifier = body.substr(4);
+      module.identifier = after_word(body);
       break;
-    case '4': module.references.push_back(without_padding(body.substr(4))); break;
-    case '5':
-    case '6':
-    case '(':
-    case ')':
-      module.definitions.push_back({without_padding(body.substr(4)), hex_word_value(body),
-                                    field.tag == '6' || field.tag == ')',
-                                    field.tag == '(' || field.tag == ')', field.line});
+    case tags::kReference: module.references.push_back(without_padding(after_word(body))); break;
+    case tags::kRelocatableDefinition:
+    case tags::kAbsoluteDefinition:
+    case tags::kRelocatableSecondary:
+    case tags::kAbsoluteSecondary:
+      module.definitions.push_back(
+          {without_padding(after_word(body)), hex_word_value(body),
+           field.tag == tags::kAbsoluteDefinition || field.tag == tags::kAbsoluteSecondary,
+           field.tag == tags::kRelocatableSecondary || field.tag == tags::kAbsoluteSecondary,
+           field.line});
       break;
-    case '9': content(Kind::LoadAbsolute, hex_word_value(body)); break;
-    case 'A': content(Kind::LoadRelocatable, hex_word_value(body)); break;
-    case 'B': content(Kind::AbsoluteWord, hex_word_value(body)); break;
-    case 'C': content(Kind::RelocatableWord, hex_word_value(body)); break;
-    case 'E':
-      content(Kind::ExternalWord, hex_word_value(body.substr(4)), hex_word_value(body));
+    case tags::kAbsoluteLoadAddress: content(Kind::LoadAbsolute, hex_word_value(body)); break;
+    case tags::kRelocatableLoadAddress: content(Kind::LoadRelocatable, hex_word_value(body)); break;
+    case tags::kAbsoluteWord: content(Kind::AbsoluteWord, hex_word_value(body)); break;
+    case tags::kRelocatableWord: content(Kind::RelocatableWord, hex_word_value(body)); break;
+    case tags::kExternalWord:
+      content(Kind::ExternalWord, hex_word_value(after_word(body)), hex_word_value(body));
       break;
-    case '*': content(Kind::Byte, hex_word_value(body)); break;
+    case tags::kByte: content(Kind::Byte, hex_word_value(body)); break;
     default: break;
   }
 }
@@ -90,7 +91,7 @@ void ObjectFileReader::field(const Field& field) {
 // A REF or DEF name is one the assembler writes, and one name is declared once: the
 // assembler keeps one symbol of each name, external or defined.
 void ObjectFileReader::check_name(const Field& field) {
-  const std::string_view padded = field.body.substr(4);
+  const std::string_view padded = after_word(field.body);
   std::string name = without_padding(padded);
   if (!is_assembler_name(padded)) {
     problem({field.line, field_place(field) + " holds '" + printable(name) +

@@ -2,29 +2,14 @@
 
 #include <algorithm>
 
+#include "objfile/format.h"
 #include "objfile/printable.h"
 #include "text/hex.h"
 
 namespace kora::objfile {
 namespace {
 
-constexpr std::size_t kMaxRecordBody = 73;
-
 bool all_hex(std::string_view text) { return std::ranges::all_of(text, is_upper_hex_digit); }
-
-// Characters after the tag that are hex digits: all but the six of a symbol name and the
-// eight of the program identifier.
-std::size_t hex_prefix_length(char tag, std::size_t body_length) {
-  switch (tag) {
-    case 'K':
-    case '4':
-    case '5':
-    case '6':
-    case '(':
-    case ')': return 4;
-    default: return body_length;
-  }
-}
 
 std::string_view without_carriage_return(std::string_view line) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -32,26 +17,6 @@ std::string_view without_carriage_return(std::string_view line) {
 }
 
 }  // namespace
-
-int field_length(char tag) {
-  switch (tag) {
-    case 'K': return 13;
-    case '4':
-    case '5':
-    case '6':
-    case '(':
-    case ')': return 11;
-    case '9':
-    case 'A':
-    case 'B':
-    case 'C':
-    case '7': return 5;
-    case 'E': return 9;
-    case '*': return 3;
-    case 'F': return 1;
-    default: return 0;
-  }
-}
 
 bool RecordReader::take(std::string_view bytes) {
   while (!bytes.empty() && !stopped_) {
@@ -108,7 +73,7 @@ void RecordReader::finish() {
     sink_.problem({0, "empty file"});
     return;
   }
-  if (last.substr(0, 1) == ":") {
+  if (last.starts_with(trailer::kStart.front())) {
     check_trailer(last, lines_);
   } else {
     // A file cut short: its last line is a record, whole or cut, and no trailer follows.
@@ -130,57 +95,60 @@ void RecordReader::check_record(std::string_view record, std::size_t line) {
   std::size_t i = 0;
   while (i < record.size()) {
     const char tag = record[i];
-    const int length = field_length(tag);
+    const FieldFormat* format = field_format(tag);
     const auto column = [i] { return std::to_string(i + 1); };
-    if (length == 0) {
+    if (format == nullptr) {
       problem("unknown field tag '" + printable(std::string_view(&record[i], 1)) + "' in column " +
               column());
       return;
     }
-    if (i + static_cast<std::size_t>(length) > record.size()) {
+    if (i + format->length > record.size()) {
       problem("field '" + std::string(1, tag) + "' cut short in column " + column());
       return;
     }
-    const std::string_view body = record.substr(i + 1, static_cast<std::size_t>(length - 1));
-    if (!all_hex(body.substr(0, hex_prefix_length(tag, body.size())))) {
+    const std::string_view body = record.substr(i + 1, format->length - 1);
+    if (!all_hex(body.substr(0, format->hex_digits))) {
       problem("field '" + std::string(1, tag) + "' in column " + column() +
               " has a character that is not an upper-case hex digit");
       return;
     }
-    if (tag == '7') {
-      if (i > kMaxRecordBody) {
+    if (tag == tags::kChecksum) {
+      if (i > kMostBeforeChecksum) {
         problem("record holds " + std::to_string(i) + " characters before its checksum");
       }
-      sum = static_cast<std::uint16_t>(sum + '7');
-      if (static_cast<std::uint16_t>(sum + hex_word_value(body)) != 0) problem("checksum mismatch");
-      if (record.substr(i + 5) != "F") problem("no end mark directly after the checksum");
+      if (checksum_of(add_to_sum(sum, tag)) != hex_word_value(body)) problem("checksum mismatch");
+      if (record.substr(i + format->length) != std::string_view(&tags::kEndOfRecord, 1)) {
+        problem("no end mark directly after the checksum");
+      }
       return;
     }
-    if (tag == 'F') {
+    if (tag == tags::kEndOfRecord) {
       problem("end mark without a checksum");
       return;
     }
-    for (const char c : record.substr(i, static_cast<std::size_t>(length))) {
-      sum = static_cast<std::uint16_t>(sum + static_cast<unsigned char>(c));
-    }
+    for (const char c : record.substr(i, format->length)) sum = add_to_sum(sum, c);
     sink_.field({tag, body, line, i + 1});
-    i += static_cast<std::size_t>(length);
+    i += format->length;
   }
   problem("record without a checksum");
 }
 
 void RecordReader::check_trailer(std::string_view text, std::size_t line) {
-  // ":      IDENTIFY  Mar05 97  14:07:09    KORA       VERSION PC 4.0"
-  const bool sound = text.size() >= 64 && text.substr(0, 7) == ":      " &&
-                     text.substr(15, 2) == "  " && text.substr(25, 2) == "  " &&
-                     text.substr(35, 4) == "    " && text.substr(39, 4) == "KORA" &&
-                     text.substr(43, 7) == "       " && text.substr(50, 8) == "VERSION ";
-  if (!sound) {
-    sink_.problem({line, "malformed trailer line"});
-    return;
+  // The fields are read at their columns; the line is sound when the fixed texts stand
+  // around them as the format puts them.
+  if (text.size() >= trailer::kShortestLine) {
+    const auto field = [text](std::size_t column) {
+      return std::string(text.substr(column, trailer::kFieldWidth));
+    };
+    const Trailer found{field(trailer::kIdentifierColumn), field(trailer::kDateColumn),
+                        field(trailer::kTimeColumn),
+                        std::string(text.substr(trailer::kVersionColumn))};
+    if (trailer_line(found.program_id, found.date, found.time, found.version) == text) {
+      sink_.trailer(found);
+      return;
+    }
   }
-  sink_.trailer({std::string(text.substr(7, 8)), std::string(text.substr(17, 8)),
-                 std::string(text.substr(27, 8)), std::string(text.substr(58))});
+  sink_.problem({line, "malformed trailer line"});
 }
 
 }  // namespace kora::objfile

@@ -11,15 +11,12 @@
 
 namespace kora::objfile {
 
-// A record line holds at most 79 characters before its line end: 73 before the checksum
-// field, the checksum field and the end mark. Longer lines up to this length are still
-// checked field by field, so that a record a few characters too long, or two records that
-// lost the line feed between them, are reported for what they are. A line longer than this
-// is no record at all: the reading stops there, so an endless line costs no memory.
+// A record line holds at most kLongestRecord characters before its line end (format.h).
+// Longer lines up to this length are still checked field by field, so that a record a few
+// characters too long, or two records that lost the line feed between them, are reported for
+// what they are. A line longer than this is no record at all: the reading stops there, so an
+// endless line costs no memory.
 inline constexpr std::size_t kLongestLineChecked = 255;
-
-// Characters of a field, its tag included; 0 for a character that is no tag.
-int field_length(char tag);
 
 struct Field {
   char tag = 0;

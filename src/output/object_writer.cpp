@@ -3,14 +3,23 @@
 #include <string>
 
 #include "driver/assembler.h"
+#include "objfile/format.h"
 #include "text/hex.h"
 #include "tool/version.h"
 
 namespace kora {
 
+namespace tags = objfile::tags;
+namespace trailer = objfile::trailer;
+using objfile::add_to_sum;
+using objfile::checksum_of;
+using objfile::field_length;
+using objfile::kRecordLimit;
+using objfile::kWordDigits;
+
 void ObjectWriter::obj_put_char(char c) {
   obj_record_buffer_[obj_record_length_++] = c;
-  obj_checksum_ = static_cast<std::uint16_t>(obj_checksum_ + static_cast<unsigned char>(c));
+  obj_checksum_ = add_to_sum(obj_checksum_, c);
 }
 
 void ObjectWriter::obj_put_hex_byte(std::uint16_t v) {
@@ -22,17 +31,15 @@ void ObjectWriter::obj_put_hex_word(std::uint16_t v) {
   // Every code word passes here: its four digits go into the record at once.
   char* digits = obj_record_buffer_.data() + obj_record_length_;
   put_hex_word(digits, v);
-  for (int i = 0; i < 4; ++i) {
-    obj_checksum_ =
-        static_cast<std::uint16_t>(obj_checksum_ + static_cast<unsigned char>(digits[i]));
-  }
-  obj_record_length_ += 4;
+  for (std::size_t i = 0; i < kWordDigits; ++i)
+    obj_checksum_ = add_to_sum(obj_checksum_, digits[i]);
+  obj_record_length_ += kWordDigits;
 }
 
 void ObjectWriter::close_record() {
-  obj_put_char('7');
-  obj_put_hex_word(static_cast<std::uint16_t>(-obj_checksum_));
-  obj_put_char('F');
+  obj_put_char(tags::kChecksum);
+  obj_put_hex_word(checksum_of(obj_checksum_));
+  obj_put_char(tags::kEndOfRecord);
   obj_checksum_ = 0;
   // The line end is not part of the checksum.
   obj_record_buffer_[obj_record_length_++] = '\n';
@@ -41,15 +48,15 @@ void ObjectWriter::close_record() {
   if (object_file_->error()) as_.diag.report_error(ERR_OBJECT_WRITE);
 }
 
-void ObjectWriter::obj_begin_field(char tag, std::size_t length) {
+void ObjectWriter::obj_begin_field(char field_tag, std::size_t length) {
   if (obj_byte_pending_) {
     // A held byte is flushed before the next field, without the length test.
-    obj_put_char('*');
+    obj_put_char(tags::kByte);
     obj_put_hex_byte(obj_pending_word_ >> 8);
     obj_byte_pending_ = false;
   }
   if (obj_record_length_ + length > kRecordLimit) close_record();
-  obj_put_char(tag);
+  obj_put_char(field_tag);
 }
 
 void ObjectWriter::obj_write_header(std::uint16_t size, std::string_view program_id) {
@@ -58,7 +65,7 @@ void ObjectWriter::obj_write_header(std::uint16_t size, std::string_view program
   obj_checksum_ = 0;
   obj_record_length_ = 0;
   // The first field of the first record, put without a field's length test.
-  obj_put_char('K');
+  obj_put_char(tags::kProgramHeader);
   obj_put_hex_word(size);
   for (const char c : program_id)
     obj_put_char(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
@@ -66,7 +73,7 @@ void ObjectWriter::obj_write_header(std::uint16_t size, std::string_view program
 
 void ObjectWriter::obj_write_ref_field(std::string_view name) {
   if (!object_file_) return;
-  obj_begin_field('4', name.size() + 5);
+  obj_begin_field(tags::kReference, field_length(tags::kReference));
   obj_put_hex_word(0);
   for (const char c : name) obj_put_char(c);
 }
@@ -75,15 +82,19 @@ void ObjectWriter::obj_write_def_field(std::uint16_t flags, std::uint16_t value,
                                        std::string_view name) {
   if (!object_file_) return;
   const bool absolute = (flags & ATTR_ABSOLUTE) != 0;
-  const char tag = (flags & ATTR_SDEF) != 0 ? (absolute ? ')' : '(') : (absolute ? '6' : '5');
-  obj_begin_field(tag, name.size() + 5);
+  const char field_tag =
+      (flags & ATTR_SDEF) != 0
+          ? (absolute ? tags::kAbsoluteSecondary : tags::kRelocatableSecondary)
+          : (absolute ? tags::kAbsoluteDefinition : tags::kRelocatableDefinition);
+  obj_begin_field(field_tag, field_length(field_tag));
   obj_put_hex_word(value);
   for (const char c : name) obj_put_char(c);
 }
 
 void ObjectWriter::obj_write_load_address(bool absolute, std::uint16_t address) {
   if (!object_file_) return;
-  obj_begin_field(absolute ? '9' : 'A', 5);
+  const char field_tag = absolute ? tags::kAbsoluteLoadAddress : tags::kRelocatableLoadAddress;
+  obj_begin_field(field_tag, field_length(field_tag));
   obj_put_hex_word(address);
 }
 
@@ -92,7 +103,7 @@ void ObjectWriter::obj_write_byte(std::uint8_t byte) {
   if (obj_byte_pending_) {
     obj_pending_word_ = static_cast<std::uint16_t>(obj_pending_word_ | byte);
     obj_byte_pending_ = false;
-    obj_begin_field('B', 5);
+    obj_begin_field(tags::kAbsoluteWord, field_length(tags::kAbsoluteWord));
     obj_put_hex_word(obj_pending_word_);
   } else {
     obj_pending_word_ = static_cast<std::uint16_t>(byte << 8);
@@ -103,10 +114,12 @@ void ObjectWriter::obj_write_byte(std::uint8_t byte) {
 void ObjectWriter::obj_write_word(std::uint16_t value, std::uint16_t attr, std::uint16_t ref) {
   if (!object_file_) return;
   if ((attr & ATTR_EXTERNAL) != 0) {
-    obj_begin_field('E', 9);
+    obj_begin_field(tags::kExternalWord, field_length(tags::kExternalWord));
     obj_put_hex_word(ref);
   } else {
-    obj_begin_field((attr & ATTR_ABSOLUTE) != 0 ? 'B' : 'C', 5);
+    const char field_tag =
+        (attr & ATTR_ABSOLUTE) != 0 ? tags::kAbsoluteWord : tags::kRelocatableWord;
+    obj_begin_field(field_tag, field_length(field_tag));
   }
   obj_put_hex_word(value);
 }
@@ -114,19 +127,15 @@ void ObjectWriter::obj_write_word(std::uint16_t value, std::uint16_t attr, std::
 void ObjectWriter::obj_write_trailer() {
   if (!object_file_) return;
   // A field that never fits closes the last record, flushing a held byte into it.
-  obj_begin_field(':', kRecordLimit);
+  obj_begin_field(trailer::kStart.front(), kRecordLimit);
   obj_record_length_ = 0;
+  // The date and the time of the clock's text: "Wed Mar 05 14:07:09 1997" gives
+  // "Mar05 97" and "14:07:09".
   const std::string& stamp = as_.file.date_time_text;
-  std::string line = ":      ";
-  line += as_.file.program_id;
-  line += "  ";
-  line += stamp.substr(4, 3) + stamp.substr(8, 2) + " " + stamp.substr(22, 2);
-  line += "  ";
-  line += stamp.substr(11, 8);
-  line += "    KORA       VERSION ";
-  line += kVersion;
-  line += '\n';
-  object_file_->write(line);
+  const std::string date = stamp.substr(4, 3) + stamp.substr(8, 2) + " " + stamp.substr(22, 2);
+  object_file_->write(
+      objfile::trailer_line(as_.file.program_id, date, stamp.substr(11, 8), kVersion));
+  object_file_->put('\n');
   const bool ok = object_file_->flush();
   object_file_ = nullptr;
   if (!ok) as_.diag.report_error(ERR_OBJECT_WRITE);

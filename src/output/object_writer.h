@@ -1,5 +1,5 @@
-// The object file: tagged fields in records of at most 70 characters closed by a
-// checksum, and the trailer line. Formats what it is given, field by field; without an
+// The object file (objfile/format.h): tagged fields in records closed by a checksum, and
+// the trailer line. Formats what it is given, field by field; without an
 // object file it writes nothing.
 #pragma once
 
@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "objfile/format.h"
 #include "platform/platform.h"
 
 namespace kora {
@@ -15,8 +16,6 @@ class Assembler;
 
 class ObjectWriter {
  public:
-  static constexpr std::size_t kRecordLimit = 70;
-
   explicit ObjectWriter(Assembler& as) : as_(as) {}
 
   // The object file is owned by the run, which puts it in place once the source is done.
@@ -43,7 +42,7 @@ class ObjectWriter {
   void obj_put_char(char c);
   void obj_put_hex_byte(std::uint16_t v);
   void obj_put_hex_word(std::uint16_t v);
-  void obj_begin_field(char tag, std::size_t length);
+  void obj_begin_field(char field_tag, std::size_t length);
   void close_record();
 
   Assembler& as_;
@@ -51,8 +50,8 @@ class ObjectWriter {
   bool obj_byte_pending_ = false;
   std::uint16_t obj_pending_word_ = 0;
   std::uint16_t obj_checksum_ = 0;
-  // A record holds at most 73 characters before its checksum, 79 with it, and a line end.
-  std::array<char, 96> obj_record_buffer_{};
+  // The longest record and its line end.
+  std::array<char, objfile::kLongestRecord + 1> obj_record_buffer_{};
   std::size_t obj_record_length_ = 0;
 };
 

@@ -4,12 +4,16 @@
 #include <string_view>
 #include <vector>
 
+#include "objfile/format.h"
 #include "output/object_writer.h"
 #include "symbols/attributes.h"
 #include "symbols/symbol_table.h"
 
 namespace kora {
 namespace {
+
+// The REF and DEF fields hold a symbol's significant characters.
+static_assert(SymbolTable::symbol_length == objfile::kNameLength);
 
 bool writes_ref_field(const SymbolNode& node) { return (node.flags & ATTR_EXTERNAL) != 0; }
 

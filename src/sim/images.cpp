@@ -16,23 +16,15 @@ struct Record {
   std::size_t line = 0;
 };
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // The bytes a record line spells in pairs of hex digits after its first `skip` characters;
 // nullopt when a character is not a digit or one is left over.
 std::optional<std::vector<std::uint8_t>> record_bytes(std::string_view line, std::size_t skip) {
   if (line.size() < skip || (line.size() - skip) % 2 != 0) return std::nullopt;
   std::vector<std::uint8_t> bytes;
   for (std::size_t i = skip; i < line.size(); i += 2) {
-    const int high = hex_value(line[i]);
-    const int low = hex_value(line[i + 1]);
-    if (high < 0 || low < 0) return std::nullopt;
-    bytes.push_back(static_cast<std::uint8_t>(high << 4 | low));
+    const std::optional<std::uint8_t> byte = parse_digits<std::uint8_t>(line.substr(i, 2), 16);
+    if (!byte) return std::nullopt;
+    bytes.push_back(*byte);
   }
   return bytes;
 }

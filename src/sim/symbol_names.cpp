@@ -1,24 +1,15 @@
 #include "sim/symbol_names.h"
 
-#include <cctype>
-
 #include "sim/images.h"
+#include "text/hex.h"
 
 namespace kora::sim {
 namespace {
 
+// Four hex digits of either case.
 std::optional<std::uint16_t> parse_address(std::string_view text) {
   if (text.size() != 4) return std::nullopt;
-  unsigned value = 0;
-  for (const char c : text) {
-    const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                      : c >= 'A' && c <= 'F'                      ? c - 'A' + 10
-                      : c >= 'a' && c <= 'f'                      ? c - 'a' + 10
-                                                                  : -1;
-    if (digit < 0) return std::nullopt;
-    value = value << 4 | static_cast<unsigned>(digit);
-  }
-  return static_cast<std::uint16_t>(value);
+  return parse_digits<std::uint16_t>(text, 16);
 }
 
 // The words of a line separated by blanks.

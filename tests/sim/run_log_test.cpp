@@ -94,6 +94,7 @@ TEST(RunLogTest, InterruptEntryLine) {
 TEST(RunLogTest, BadSymbolFilesAndTraceFiles) {
   std::map<std::string, std::string> files = program_files();
   files["bad.sym"] = "F000 T MAIN\nF0000 T LOOP\n";
+  files["signed.sym"] = "f00c T SUB\n+F00 T MAIN\n";
   struct Case {
     std::vector<std::string> args;
     std::string error;
@@ -101,6 +102,8 @@ TEST(RunLogTest, BadSymbolFilesAndTraceFiles) {
   const std::vector<Case> cases = {
       {{"--symbols", "bad.sym", "--trace", "rom.hex"},
        "kora-sim: bad.sym:2: error: expected 'ADDRESS KIND NAME', as in 'F000 T MAIN'\n"},
+      {{"--symbols", "signed.sym", "--trace", "rom.hex"},
+       "kora-sim: signed.sym:2: error: expected 'ADDRESS KIND NAME', as in 'F000 T MAIN'\n"},
       {{"--symbols", "none.sym", "rom.hex"},
        "kora-sim: none.sym: error: cannot open: No such file or directory\n"},
       {{"--trace-file", "rom.sym", "--symbols", "rom.sym", "rom.hex"},

@@ -5,6 +5,7 @@
 
 #include "driver/assembler.h"
 #include "driver/diagnostics.h"
+#include "objfile/format.h"
 
 namespace kora::testing {
 
@@ -95,7 +96,13 @@ std::string map_value(const std::string& listing, std::string name) {
 // src/objfile: it checks what the program writes instead of repeating the program.
 namespace {
 
-int field_length(char tag) {
+namespace tags = objfile::tags;
+
+// The checker's own field lengths, written apart from objfile/format.h as the manual page
+// states them: check_object_file checks what the program writes against the format, so a
+// fault in the shared definition shows here instead of being repeated. Splitting fields for
+// the tests' expectations (object_fields) uses the shared definition.
+int checked_field_length(char tag) {
   switch (tag) {
     case 'K': return 13;
     case '4':
@@ -140,10 +147,10 @@ std::vector<std::string> object_fields(const std::string& object_file) {
   for (const std::string& record : records_of(object_file)) {
     for (std::size_t i = 0; i < record.size();) {
       const char tag = record[i];
-      const int length = field_length(tag);
-      if (length == 0 || tag == '7') break;  // the checksum ends the record's fields
-      fields.push_back(record.substr(i, static_cast<std::size_t>(length)));
-      i += static_cast<std::size_t>(length);
+      const std::size_t length = objfile::field_length(tag);
+      if (length == 0 || tag == tags::kChecksum) break;  // the checksum ends the record's fields
+      fields.push_back(record.substr(i, length));
+      i += length;
     }
   }
   return fields;
@@ -158,13 +165,13 @@ std::string object_code(const std::string& object_file) {
   for (const std::string& field : object_fields(object_file)) {
     const std::string body = field.substr(1);
     switch (field[0]) {
-      case 'B':
+      case tags::kAbsoluteWord:
         add(body.substr(0, 2));
         add(body.substr(2, 2));
         break;
-      case '*': add(body); break;
-      case 'C': add("C:" + body); break;
-      case 'E': add("E" + body.substr(0, 4) + ":" + body.substr(4)); break;
+      case tags::kByte: add(body); break;
+      case tags::kRelocatableWord: add("C:" + body); break;
+      case tags::kExternalWord: add("E" + body.substr(0, 4) + ":" + body.substr(4)); break;
       default: break;
     }
   }
@@ -183,7 +190,7 @@ std::vector<std::string> check_object_file(const std::string& object_file) {
     bool closed = false;
     while (i < record.size()) {
       const char tag = record[i];
-      const int length = field_length(tag);
+      const int length = checked_field_length(tag);
       if (length == 0 || i + static_cast<std::size_t>(length) > record.size()) {
         problems.push_back(where + "bad or cut field at " + std::to_string(i));
         break;
