@@ -82,13 +82,6 @@ std::string staged_temporary_name(const std::string& target, long pid) {
          std::to_string(pid);
 }
 
-bool staged_target(const std::string& path, std::string& target, std::string& error) {
-  int error_number = 0;
-  if (follow_links(path, target, error_number)) return true;
-  error = std::strerror(error_number);
-  return false;
-}
-
 FileIdentity file_identity(const std::string& path) {
   const auto device_and_node = [](const struct stat& info) {
     return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);

@@ -62,10 +62,6 @@ class StagedFile {
 // The name of the temporary file that the process pid uses to replace target.
 std::string staged_temporary_name(const std::string& target, long pid);
 
-// The file that StagedFile::open(path) replaces: path with its symbolic links followed, a
-// dangling one to the name it points at. False and error set when they cannot be followed.
-bool staged_target(const std::string& path, std::string& target, std::string& error);
-
 // What the file that path leads to is known by: the same key for two names of one existing
 // file, whatever links lead there, and for two names of one file yet to be made (its
 // directory and name once symbolic links are followed, where a new version would be put).

@@ -77,13 +77,10 @@ TEST(StagedFileTest, SymbolicLinkReplacesItsTargetInTheTargetsDirectory) {
   scratch.write("real/out.hex", "old");
   fs::create_symlink("real/out.hex", scratch.path("link.hex"));
   fs::create_symlink("real/missing.hex", scratch.path("dangling.hex"));
-  std::string target;
-  std::string error;
-  ASSERT_TRUE(staged_target(scratch.path("dangling.hex"), target, error)) << error;
-  EXPECT_EQ(fs::path(target), scratch.path("real/missing.hex"));
   for (const char* name : {"link.hex", "dangling.hex"}) {
     StagedFile file = StagedFile::open(scratch.path(name));
     ASSERT_TRUE(file.is_open()) << name << ": " << file.error();
+    EXPECT_EQ(fs::path(file.target()).parent_path(), scratch.path("real")) << name;
     ASSERT_TRUE(file.write("new"));
     ASSERT_TRUE(file.commit()) << file.error();
     EXPECT_TRUE(fs::is_symlink(scratch.path(name))) << name;
