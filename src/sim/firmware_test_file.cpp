@@ -3,6 +3,7 @@
 #include <cctype>
 #include <sstream>
 
+#include "isa/operand_syntax.h"
 #include "link/options.h"
 
 namespace kora::sim {
@@ -168,8 +169,9 @@ class Parser {
     }
     if (word) return fail("'word' takes a memory place, as [>3000]");
     const std::string name = upper(text);
-    if (name == "A" || name == "B")
-      return Place{Place::Register, static_cast<std::uint16_t>(name == "A" ? 0 : 1), name};
+    if (const std::optional<std::uint8_t> number = file_register(name)) {
+      return Place{Place::Register, *number, name};
+    }
     if (name == "SP") return Place{Place::StackPointer, 0, name};
     if (name == "ST") return Place{Place::Status, 0, name};
     if (name == "PC") return Place{Place::ProgramCounter, 0, name};
@@ -177,12 +179,6 @@ class Parser {
     const std::string bits = "CNZI";
     if (name.size() == 1 && bits.find(name[0]) != std::string::npos) {
       return Place{Place::Bit, static_cast<std::uint16_t>(0x80 >> bits.find(name[0])), name};
-    }
-    if (name.size() > 1 && name[0] == 'R') {
-      const std::optional<unsigned> number = link::parse_number(name.substr(1), 255);
-      if (number && std::isdigit(static_cast<unsigned char>(name[1]))) {
-        return Place{Place::Register, static_cast<std::uint16_t>(*number), name};
-      }
     }
     return fail("unknown place '" + text + "'");
   }

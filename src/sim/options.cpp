@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "isa/operand_syntax.h"
 #include "link/options.h"
 #include "sim/images.h"
 #include "tool/arguments.h"
@@ -31,15 +32,10 @@ std::optional<RegisterSetting> parse_setting(const std::string& text) {
   const std::optional<unsigned> value = parse_hex(text.substr(equals + 1), 0xFF);
   if (!value) return std::nullopt;
   setting.value = static_cast<std::uint8_t>(*value);
-  if (setting.name == "A" || setting.name == "B") {
-    setting.number = setting.name == "A" ? 0 : 1;
-  } else if (setting.name.size() > 1 && setting.name[0] == 'R') {
-    const std::optional<std::uint64_t> number = parse_count(setting.name.substr(1));
-    if (!number || *number > 255) return std::nullopt;
-    setting.number = static_cast<std::uint8_t>(*number);
-  } else if (setting.name != "SP" && setting.name != "ST") {
-    return std::nullopt;
-  }
+  if (setting.name == "SP" || setting.name == "ST") return setting;
+  const std::optional<std::uint8_t> number = file_register(setting.name);
+  if (!number) return std::nullopt;
+  setting.number = *number;
   return setting;
 }
 
