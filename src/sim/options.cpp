@@ -79,7 +79,7 @@ SimCommandLine parse_sim_command_line(const std::vector<std::string>& args) {
     const bool valued = name == "--base" || name == "--start" || name == "--steps" ||
                         name == "--until" || name == "--max-cycles" || name == "--set" ||
                         name == "--registers" || name == "--trace-file" || name == "--watch" ||
-                        name == "--symbols" || name == "--test";
+                        name == "--symbols" || name == "--test" || name == "--board";
     if (!valued) {
       fail("unknown option " + quoted(argument->text));
       continue;
@@ -120,6 +120,8 @@ SimCommandLine parse_sim_command_line(const std::vector<std::string>& args) {
       options.symbols = value;
     } else if (name == "--test") {
       options.test = value;
+    } else if (name == "--board") {
+      options.board = value;
     } else if (name == "--watch") {
       const std::optional<AddressRange> range = parse_range(value);
       if (!range) fail(invalid + "; give LO-HI in hex, as 2000-20FF");
@@ -136,6 +138,9 @@ SimCommandLine parse_sim_command_line(const std::vector<std::string>& args) {
   }
   if (!options.test.empty() && !options.images.empty()) {
     fail("--test takes its images from the test file");
+  }
+  if (!options.test.empty() && !options.board.empty()) {
+    fail("--test takes its board from the test file");
   }
   if (result.error.empty() && options.images.empty() && options.test.empty()) {
     fail("no image to run");
@@ -172,6 +177,7 @@ std::string help_text() {
          "  --pf-log            one line per write to the peripheral file\n"
          "  --watch LO-HI       one line per write to memory from LO to HI (repeatable)\n"
          "  --symbols FILE      name addresses in the trace from a kora-link symbol file\n"
+         "  --board FILE        run on the board the TOML file describes, not the plain one\n"
          "  --test FILE         run the firmware test cases of FILE (--max-cycles for each\n"
          "                      call or run of a case)\n"
          "  -q, --quiet         no summary line\n"

@@ -17,15 +17,11 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "sim/address_range.h"
 #include "sim/core.h"
 #include "sim/symbol_names.h"
 
 namespace kora::sim {
-
-struct AddressRange {
-  std::uint16_t first = 0;
-  std::uint16_t last = 0;  // inclusive
-};
 
 struct LogOptions {
   bool trace = false;
