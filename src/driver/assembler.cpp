@@ -17,7 +17,7 @@ Assembler::Assembler(Platform& world)
       stmt(*this),
       symbols(diag),
       names(scan, symbols, diag, pass, location, reader.line_numbers()),
-      expr(*this),
+      expr(scan, names, diag, pass),
       encoder(*this),
       locations(*this),
       data(*this),
