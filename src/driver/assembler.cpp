@@ -22,10 +22,10 @@ Assembler::Assembler(Platform& world)
       locations(*this),
       data(*this),
       symbol_directives(*this),
-      emitter(*this),
-      object(*this),
-      listing(*this),
-      xref(*this) {}
+      emitter(pass, location, object, listing, symbols, file),
+      object(diag, file),
+      listing(pass, options, location, scan, reader.line_numbers(), file, world.out),
+      xref(listing, symbols, pass) {}
 
 int Assembler::end_abnormally() {
   outputs.abandon();

@@ -17,6 +17,7 @@
 #include "driver/diagnostics.h"
 #include "driver/error_output.h"
 #include "driver/fatal_error.h"
+#include "driver/file_state.h"
 #include "driver/options.h"
 #include "driver/output_files.h"
 #include "driver/pass.h"
@@ -34,14 +35,6 @@
 #include "symbols/symbol_table.h"
 
 namespace kora {
-
-// What one source file is known by.
-struct FileState {
-  std::string base_name;
-  std::string date_time_text;  // 24 characters and a line feed
-  std::string program_id;      // 8 characters
-  bool idt_seen = false;
-};
 
 class Assembler {
  public:
