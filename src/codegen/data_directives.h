@@ -9,11 +9,25 @@
 
 namespace kora {
 
-class Assembler;
+class Diagnostics;
+class Emitter;
+class ExpressionEvaluator;
+class Listing;
+class LocationCounter;
+class Pass;
+class Scanner;
 
 class DataDirectives {
  public:
-  explicit DataDirectives(Assembler& as) : as_(as) {}
+  DataDirectives(Scanner& scan, ExpressionEvaluator& expr, const LocationCounter& location,
+                 Emitter& emitter, Listing& listing, const Pass& pass, Diagnostics& diag)
+      : scan_(scan),
+        expr_(expr),
+        location_(location),
+        emitter_(emitter),
+        listing_(listing),
+        pass_(pass),
+        diag_(diag) {}
 
   void directive_text();
   // The value a label on the line takes: the address of the string's last byte, the byte
@@ -40,7 +54,13 @@ class DataDirectives {
   void suppress_after_first_line(bool truncate);
   void drop_unprinted_bytes(bool truncate);
 
-  Assembler& as_;
+  Scanner& scan_;
+  ExpressionEvaluator& expr_;
+  const LocationCounter& location_;
+  Emitter& emitter_;
+  Listing& listing_;
+  const Pass& pass_;
+  Diagnostics& diag_;
 };
 
 }  // namespace kora
