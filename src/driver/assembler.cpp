@@ -13,8 +13,9 @@ Assembler::Assembler(Platform& world)
       outputs(*this),
       diag(pass),
       printer(listing, pass, reader, options, errors),
-      reader(*this),
-      stmt(*this),
+      reader(world.files, options, pass, scan, outputs, errors, diag),
+      stmt(reader, scan, names, encoder, directive_parts, listing, location, pass, options, diag,
+           printer),
       symbols(diag),
       names(scan, symbols, diag, pass, location, reader.line_numbers()),
       expr(scan, names, diag, pass),
@@ -25,7 +26,8 @@ Assembler::Assembler(Platform& world)
       emitter(pass, location, object, listing, symbols, file),
       object(diag, file),
       listing(pass, options, location, scan, reader.line_numbers(), file, world.out),
-      xref(listing, symbols, pass) {}
+      xref(listing, symbols, pass),
+      directive_parts{locations, data, symbol_directives, reader, listing} {}
 
 int Assembler::end_abnormally() {
   outputs.abandon();

@@ -26,6 +26,7 @@
 #include "output/listing.h"
 #include "output/object_writer.h"
 #include "platform/platform.h"
+#include "source/directives.h"
 #include "source/reader.h"
 #include "source/scanner.h"
 #include "source/statement.h"
@@ -67,6 +68,7 @@ class Assembler {
   ObjectWriter object;
   Listing listing;
   CrossReference xref;
+  DirectiveParts directive_parts;
 
  private:
   void assemble_file(const std::string& argument);

@@ -11,7 +11,17 @@
 
 namespace kora {
 
-class Assembler;
+class DiagnosticPrinter;
+class Diagnostics;
+class Encoder;
+class Listing;
+class LocationCounter;
+class NameScanner;
+class Pass;
+class Scanner;
+class SourceReader;
+struct DirectiveParts;
+struct Options;
 struct Directive;
 struct SymbolNode;
 
@@ -21,7 +31,21 @@ enum class StatementKind : std::uint8_t { NoOperation, Instruction, Directive, I
 
 class StatementParser {
  public:
-  explicit StatementParser(Assembler& as) : as_(as) {}
+  StatementParser(SourceReader& reader, Scanner& scan, NameScanner& names, Encoder& encoder,
+                  const DirectiveParts& directives, Listing& listing, LocationCounter& location,
+                  const Pass& pass, const Options& options, Diagnostics& diag,
+                  DiagnosticPrinter& printer)
+      : reader_(reader),
+        scan_(scan),
+        names_(names),
+        encoder_(encoder),
+        directives_(directives),
+        listing_(listing),
+        location_(location),
+        pass_(pass),
+        options_(options),
+        diag_(diag),
+        printer_(printer) {}
 
   void assemble_pass();
   void process_statement();
@@ -45,7 +69,17 @@ class StatementParser {
   // registers for it.
   [[gnu::noinline]] void print_line_diagnostics();
 
-  Assembler& as_;
+  SourceReader& reader_;
+  Scanner& scan_;
+  NameScanner& names_;
+  Encoder& encoder_;
+  const DirectiveParts& directives_;
+  Listing& listing_;
+  LocationCounter& location_;
+  const Pass& pass_;
+  const Options& options_;
+  Diagnostics& diag_;
+  DiagnosticPrinter& printer_;
 };
 
 }  // namespace kora
