@@ -10,7 +10,7 @@ namespace kora {
 Assembler::Assembler(Platform& world)
     : platform(world),
       errors(world.out, world.err),
-      outputs(*this),
+      outputs(world.files, file, errors, diag),
       diag(pass),
       printer(listing, pass, reader, options, errors),
       reader(world.files, options, pass, scan, outputs, errors, diag),
