@@ -44,31 +44,8 @@ class Assembler {
   // Options, banner, every source file in turn; the exit status.
   int run(const std::vector<std::string>& args);
 
-  Platform& platform;
-  Options options;
-  Pass pass;
-  LocationCounter location;
-  FileState file;
-  ErrorOutput errors;
-  OutputFiles outputs;
-
-  Diagnostics diag;
-  DiagnosticPrinter printer;
-  Scanner scan;
-  SourceReader reader;
-  StatementParser stmt;
-  SymbolTable symbols;
-  NameScanner names;
-  ExpressionEvaluator expr;
-  Encoder encoder;
-  LocationDirectives locations;
-  DataDirectives data;
-  SymbolDirectives symbol_directives;
-  Emitter emitter;
-  ObjectWriter object;
-  Listing listing;
-  CrossReference xref;
-  DirectiveParts directive_parts;
+  // The symbols of the last file assembled; they stay until the next file starts.
+  const SymbolTable& symbol_table() const { return symbols_; }
 
  private:
   void assemble_file(const std::string& argument);
@@ -86,6 +63,33 @@ class Assembler {
   // The outputs of the source that failed stay as they were, and the run says that it ends
   // abnormally.
   int end_abnormally();
+
+  // Each part is declared after the parts it is handed. The location counter, the current
+  // line (the scanner) and the line numbers (the reader) each have one owner here.
+  Platform& platform_;
+  Options options_;
+  Pass pass_;
+  LocationCounter location_;
+  FileState file_;
+  ErrorOutput errors_;
+  Diagnostics diag_;
+  Scanner scan_;
+  SymbolTable symbols_;
+  OutputFiles outputs_;
+  SourceReader reader_;
+  NameScanner names_;
+  ExpressionEvaluator expr_;
+  Listing listing_;
+  DiagnosticPrinter printer_;
+  ObjectWriter object_;
+  Emitter emitter_;
+  CrossReference xref_;
+  Encoder encoder_;
+  LocationDirectives locations_;
+  DataDirectives data_;
+  SymbolDirectives symbol_directives_;
+  DirectiveParts directive_parts_;
+  StatementParser stmt_;
 };
 
 // Runs one whole assembly on the given platform; the exit status.
