@@ -18,19 +18,21 @@
 namespace kora {
 
 void StatementParser::assemble_pass() {
+  Scanner& scan = scan_;
+  SourceReader& reader = reader_;
   for (;;) {
     directive = nullptr;
     line_has_label = false;
     location_.start_statement();
     diag_.start_line();
-    reader_.read_source_line();
-    if (reader_.end_of_source) return;
-    if (scan_.current_char == '*') {
+    reader.read_source_line();
+    if (reader.end_of_source) return;
+    if (scan.current_char == '*') {
       statement_kind = StatementKind::NoOperation;
     } else {
-      if (scan_.current_char > ' ') scan_label();
+      if (scan.current_char > ' ') scan_label();
       skip_spaces();
-      if (scan_.current_char == 0) {
+      if (scan.current_char == 0) {
         statement_kind = StatementKind::NoOperation;
       } else {
         scan_operation();
@@ -38,7 +40,7 @@ void StatementParser::assemble_pass() {
       }
     }
     process_statement();
-    if (reader_.end_of_source) return;
+    if (reader.end_of_source) return;
   }
 }
 
