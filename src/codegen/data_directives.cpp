@@ -27,7 +27,7 @@ int DataDirectives::scan_quoted_string() {
       break;
     }
     ++count;
-    string_end = scan_.scan_ptr - 1;
+    string_end_ = scan_.scan_ptr - 1;
   }
   scan_.scan_ptr = start;
   return count;
@@ -105,7 +105,7 @@ LabelValue DataDirectives::directive_rtext() {
   const int n = scan_quoted_string();
   // Only the last listing line (the string's first four characters) is printed.
   if (truncate && n > Listing::kBytesPerLine) listing_.list_this_line = false;
-  std::size_t position = string_end;
+  std::size_t position = string_end_;
   auto take_backwards = [&]() {
     const auto c = static_cast<std::uint8_t>(line[position]);
     // A doubled quote is met as its two quotes and taken as one quote character.

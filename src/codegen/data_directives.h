@@ -45,9 +45,6 @@ class DataDirectives {
   // Steps to the next operand of a list; false when the list has ended.
   bool next_operand();
 
-  // Position in source_line of the last character of the string just scanned.
-  std::size_t string_end = 0;
-
  private:
   bool scan_string_sign();
   // Truncation: after the statement's first printed line, nothing more is listed.
@@ -61,6 +58,9 @@ class DataDirectives {
   Listing& listing_;
   const Pass& pass_;
   Diagnostics& diag_;
+
+  // Position in source_line of the last character of the string just scanned.
+  std::size_t string_end_ = 0;
 };
 
 }  // namespace kora

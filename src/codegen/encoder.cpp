@@ -20,7 +20,7 @@ void Encoder::emit(std::uint16_t byte) { emitter_.emit_byte(byte); }
 
 void Encoder::encode_instruction(Instruction instruction) {
   instruction_ = instruction;
-  operand_mode = 0;
+  operand_mode_ = 0;
   switch (instruction.format) {
     case Format::NoOperand: encode_no_operand(); break;
     case Format::SingleRegister: encode_single_register(); break;
@@ -35,27 +35,27 @@ void Encoder::encode_instruction(Instruction instruction) {
 
 void Encoder::scan_immediate_prefix() {
   if (scan_.current_char == IMMEDIATE_MARK) {
-    operand_mode |= MODE_IMMEDIATE;
+    operand_mode_ |= MODE_IMMEDIATE;
     scan_.next_char();
   }
 }
 
 void Encoder::mark_register_form() {
-  if (has(operand_mode, MODE_IMMEDIATE)) return;
+  if (has(operand_mode_, MODE_IMMEDIATE)) return;
   if (scan_.current_char == DIRECT_MARK) scan_.next_char();
-  operand_mode |= MODE_REGISTER_FORM;
+  operand_mode_ |= MODE_REGISTER_FORM;
 }
 
 void Encoder::fail_operand(DiagnosticCode code) {
   diag_.report_error(code);
-  operand_mode |= MODE_FAILED;
+  operand_mode_ |= MODE_FAILED;
   expr_.expr_value = 0;
 }
 
 void Encoder::classify_operand() {
   expr_.evaluate_operand();
   const std::uint16_t v = expr_.expr_value;
-  if (has(operand_mode, MODE_IMMEDIATE)) {
+  if (has(operand_mode_, MODE_IMMEDIATE)) {
     if ((expr_.expr_attr & ATTR_ABSOLUTE) == 0) {
       diag_.report_error(ERR_INVALID_EXPRESSION);
     } else if (v > 255) {
@@ -67,20 +67,20 @@ void Encoder::classify_operand() {
   if ((expr_.expr_attr & ATTR_ABSOLUTE) == 0) return fail_operand(ERR_INVALID_REGISTER);
   if (v >= PERIPHERAL_BASE && v <= PERIPHERAL_BASE + 255) {
     // A peripheral number may be a forward reference.
-    operand_mode |= MODE_PERIPHERAL;
-    if (has(operand_mode, MODE_REGISTER_FORM)) fail_operand(ERR_INVALID_OPERANDS);
+    operand_mode_ |= MODE_PERIPHERAL;
+    if (has(operand_mode_, MODE_REGISTER_FORM)) fail_operand(ERR_INVALID_OPERANDS);
     return;
   }
   if ((expr_.expr_attr & ATTR_FORWARD) != 0 || v > 255) return fail_operand(ERR_INVALID_REGISTER);
-  operand_mode |= register_modes(static_cast<std::uint8_t>(v));
+  operand_mode_ |= register_modes(static_cast<std::uint8_t>(v));
 }
 
 void Encoder::scan_index_suffix() {
   if (scan_.current_char != INDEX_SUFFIX[0]) {
-    indexed_by_b = false;
+    indexed_by_b_ = false;
     return;
   }
-  indexed_by_b = true;
+  indexed_by_b_ = true;
   expr_.evaluate_operand();
   if ((expr_.expr_attr & ATTR_ABSOLUTE) == 0 || (expr_.expr_attr & ATTR_FORWARD) != 0 ||
       expr_.expr_value != 1) {
@@ -125,7 +125,7 @@ void Encoder::emit_displacement() {
 }
 
 EncodedOperand Encoder::classified() const {
-  return {operand_mode, expr_.expr_value, expr_.expr_attr};
+  return {operand_mode_, expr_.expr_value, expr_.expr_attr};
 }
 
 void Encoder::emit_instruction(const EncodedOperand& first, const EncodedOperand& second) {
@@ -160,7 +160,7 @@ void Encoder::emit_instruction(const EncodedOperand& first, const EncodedOperand
 }
 
 void Encoder::encode_destination(const EncodedOperand& source, bool register_form) {
-  operand_mode = 0;
+  operand_mode_ = 0;
   expect_comma();
   if (register_form) mark_register_form();
   classify_operand();
@@ -206,7 +206,7 @@ void Encoder::encode_extended() {
     expr_.evaluate_operand();
     operand = {0, expr_.expr_value, expr_.expr_attr};
     scan_index_suffix();
-    operand.modes = indexed_by_b ? MODE_INDEXED : MODE_DIRECT;
+    operand.modes = indexed_by_b_ ? MODE_INDEXED : MODE_DIRECT;
   } else {
     diag_.report_error(ERR_INVALID_OPERANDS);
     scan_.current_char = 0;
@@ -226,12 +226,12 @@ void Encoder::encode_movd() {
   scan_immediate_prefix();
   mark_register_form();
   EncodedOperand source;
-  if (has(operand_mode, MODE_IMMEDIATE)) {
+  if (has(operand_mode_, MODE_IMMEDIATE)) {
     // The full 16-bit value, relocatable or external as it comes.
     expr_.evaluate_operand();
     source = {0, expr_.expr_value, expr_.expr_attr};
     scan_index_suffix();
-    source.modes = indexed_by_b ? MODE_INDEXED_IMMEDIATE_WORD : MODE_IMMEDIATE_WORD;
+    source.modes = indexed_by_b_ ? MODE_INDEXED_IMMEDIATE_WORD : MODE_IMMEDIATE_WORD;
   } else {
     classify_operand();
     source = classified();

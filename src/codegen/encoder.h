@@ -55,9 +55,6 @@ class Encoder {
   void expect_comma();
   void emit_displacement();
 
-  std::uint16_t operand_mode = 0;
-  bool indexed_by_b = false;
-
  private:
   void fail_operand(DiagnosticCode code);
   bool is_stack_status_operand() const;
@@ -77,6 +74,9 @@ class Encoder {
   const LocationCounter& location_;
   const Pass& pass_;
   Diagnostics& diag_;
+
+  std::uint16_t operand_mode_ = 0;
+  bool indexed_by_b_ = false;
   Instruction instruction_;
   FormCache forms_;
 };

@@ -21,8 +21,8 @@ void CrossReference::undefined_symbols_print() {
   OutputStream& file = *listing_.listing_file;
   symbols_.for_each_descending([&](const SymbolNode& node) {
     if ((node.flags & ATTR_DEFINED) != 0) return;
-    if (undef_header_pending) {
-      undef_header_pending = false;
+    if (undef_header_pending_) {
+      undef_header_pending_ = false;
       listing_.list_count_line();
       file.put('\n');
       listing_.list_count_line();

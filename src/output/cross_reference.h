@@ -18,9 +18,6 @@ class CrossReference {
   void undefined_symbols_print();
   void cross_reference_report();
 
-  // Lives for the whole run: only the first file with an undefined symbol gets the heading.
-  bool undef_header_pending = true;
-
  private:
   void xref_print(const SymbolNode& node);
   void xref_put_char(char c) { xref_line_[xref_out_ptr_++] = c; }
@@ -33,6 +30,9 @@ class CrossReference {
   Listing& listing_;
   const SymbolTable& symbols_;
   const Pass& pass_;
+
+  // Lives for the whole run: only the first file with an undefined symbol gets the heading.
+  bool undef_header_pending_ = true;
   // One map line: at most 80 characters.
   char xref_line_[82] = {};
   int xref_out_ptr_ = 0;

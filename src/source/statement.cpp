@@ -21,19 +21,19 @@ void StatementParser::assemble_pass() {
   Scanner& scan = scan_;
   SourceReader& reader = reader_;
   for (;;) {
-    directive = nullptr;
-    line_has_label = false;
+    directive_ = nullptr;
+    line_has_label_ = false;
     location_.start_statement();
     diag_.start_line();
     reader.read_source_line();
     if (reader.end_of_source) return;
     if (scan.current_char == '*') {
-      statement_kind = StatementKind::NoOperation;
+      statement_kind_ = StatementKind::NoOperation;
     } else {
       if (scan.current_char > ' ') scan_label();
       skip_spaces();
       if (scan.current_char == 0) {
-        statement_kind = StatementKind::NoOperation;
+        statement_kind_ = StatementKind::NoOperation;
       } else {
         scan_operation();
         skip_spaces();
@@ -51,7 +51,7 @@ void StatementParser::skip_spaces() {
 void StatementParser::scan_label() {
   const ScannedName label = names_.scan_name_operand(NAME_DEFINING);
   if (label.kind == NAME_NONE) return;
-  label_symbol = names_.last_symbol();
+  label_symbol_ = names_.last_symbol();
   if (scan_.current_char > ' ') {
     // Characters that cannot belong to a name: reported only as the line's first code.
     if (diag_.line_errors().empty()) diag_.report_error(ERR_INVALID_SYMBOL);
@@ -65,10 +65,10 @@ void StatementParser::scan_label() {
     diag_.report_error(ERR_INVALID_USE_OF_SYMBOL);
     return;
   }
-  line_has_label = true;
+  line_has_label_ = true;
   if (pass_.one() && (label.attr & ATTR_DEFINED) == 0) {
-    label_symbol->value = location_.value();
-    label_symbol->flags = label.attr | location_.section_attr();
+    label_symbol_->value = location_.value();
+    label_symbol_->flags = label.attr | location_.section_attr();
   }
 }
 
@@ -83,43 +83,43 @@ void StatementParser::scan_operation() {
     return true;
   });
   if (count > 6) {
-    statement_kind = StatementKind::Invalid;
+    statement_kind_ = StatementKind::Invalid;
     return;
   }
   // Pads to six characters at once: the name moves up, spaces fill the bytes below it.
   constexpr std::uint64_t kSixSpaces = 0x202020202020;
   key = key << (8 * (6 - count)) | kSixSpaces >> (8 * count);
   if (const Instruction* found = lookup_packed_mnemonic(key)) {
-    statement_kind = StatementKind::Instruction;
-    instruction = *found;
+    statement_kind_ = StatementKind::Instruction;
+    instruction_ = *found;
     return;
   }
-  directive = find_directive(key);
-  if (directive == nullptr) {
-    statement_kind = StatementKind::Invalid;
+  directive_ = find_directive(key);
+  if (directive_ == nullptr) {
+    statement_kind_ = StatementKind::Invalid;
     return;
   }
-  statement_kind = StatementKind::Directive;
+  statement_kind_ = StatementKind::Directive;
   location_.let_dollar_follow_counter();
 }
 
 void StatementParser::process_statement() {
   std::optional<LabelValue> label_value;
-  if (statement_kind == StatementKind::Instruction) {
+  if (statement_kind_ == StatementKind::Instruction) {
     listing_.start_statement(ListedAs::Code);
-    encoder_.encode_instruction(instruction);
-  } else if (statement_kind == StatementKind::Directive) {
-    listing_.start_statement(directive->listed);
-    label_value = directive->run(directives_);
+    encoder_.encode_instruction(instruction_);
+  } else if (statement_kind_ == StatementKind::Directive) {
+    listing_.start_statement(directive_->listed);
+    label_value = directive_->run(directives_);
   } else {
     // Listed like an EQU whose value is the location when the line has a label.
-    listing_.start_statement(line_has_label ? ListedAs::Value : ListedAs::Text);
+    listing_.start_statement(line_has_label_ ? ListedAs::Value : ListedAs::Text);
     label_value = finish_no_operation();
-    if (statement_kind == StatementKind::Invalid) diag_.report_error(ERR_INVALID_OPCODE);
+    if (statement_kind_ == StatementKind::Invalid) diag_.report_error(ERR_INVALID_OPCODE);
   }
   if (listing_.line_byte_count != 0) listing_.list_line(listing_.line_byte_count);
   if (scan_.current_char > ' ') diag_.report_error(ERR_TRAILING_OPERANDS);
-  if (line_has_label) apply_label_rule(label_value);
+  if (line_has_label_) apply_label_rule(label_value);
   if (!diag_.line_errors().empty()) print_line_diagnostics();
 }
 
@@ -127,19 +127,19 @@ void StatementParser::apply_label_rule(const std::optional<LabelValue>& label_va
   if (pass_.one()) {
     if (label_value) {
       // Of two such definitions in pass 1 the later value stands.
-      label_symbol->value = label_value->value;
-      label_symbol->flags = static_cast<std::uint16_t>((label_symbol->flags & ~ATTR_ABSOLUTE) |
-                                                       (label_value->attr & ATTR_ABSOLUTE));
+      label_symbol_->value = label_value->value;
+      label_symbol_->flags = static_cast<std::uint16_t>((label_symbol_->flags & ~ATTR_ABSOLUTE) |
+                                                        (label_value->attr & ATTR_ABSOLUTE));
     }
     return;
   }
   const std::uint16_t expected = label_value ? label_value->value : location_.line_start_location();
-  if ((label_symbol->flags & ATTR_FORWARD) == 0) {
+  if ((label_symbol_->flags & ATTR_FORWARD) == 0) {
     diag_.report_error(ERR_MULTIPLY_DEFINED);
-  } else if (label_symbol->value != expected) {
+  } else if (label_symbol_->value != expected) {
     diag_.report_error(ERR_PASS_CONFLICT);
   }
-  label_symbol->flags &= static_cast<std::uint16_t>(~ATTR_FORWARD);
+  label_symbol_->flags &= static_cast<std::uint16_t>(~ATTR_FORWARD);
 }
 
 void StatementParser::print_line_diagnostics() {
@@ -150,7 +150,7 @@ void StatementParser::print_line_diagnostics() {
                          });
   if (printable) {
     if (!options_.opt_listing || !listing_.list_this_line) listing_.list_line(-1);
-    if (directive != nullptr && directive->listed == ListedAs::OnlyWithDiagnostics) {
+    if (directive_ != nullptr && directive_->listed == ListedAs::OnlyWithDiagnostics) {
       listing_.list_line(0);
     }
   }
@@ -159,7 +159,7 @@ void StatementParser::print_line_diagnostics() {
 
 std::optional<LabelValue> StatementParser::finish_no_operation() {
   scan_.current_char = 0;
-  if (!line_has_label) {
+  if (!line_has_label_) {
     listing_.list_now();
     return std::nullopt;
   }

@@ -52,14 +52,6 @@ class StatementParser {
   // The value a label on the line takes, when it is not the line's start.
   std::optional<LabelValue> finish_no_operation();
 
-  // The directive of the line; null for an instruction and a line without one.
-  const Directive* directive = nullptr;
-  bool line_has_label = false;
-  SymbolNode* label_symbol = nullptr;
-  StatementKind statement_kind = StatementKind::NoOperation;
-  // The statement's instruction, when it is one.
-  Instruction instruction;
-
  private:
   void scan_label();
   void scan_operation();
@@ -80,6 +72,14 @@ class StatementParser {
   const Options& options_;
   Diagnostics& diag_;
   DiagnosticPrinter& printer_;
+
+  // The directive of the line; null for an instruction and a line without one.
+  const Directive* directive_ = nullptr;
+  bool line_has_label_ = false;
+  SymbolNode* label_symbol_ = nullptr;
+  StatementKind statement_kind_ = StatementKind::NoOperation;
+  // The statement's instruction, when it is one.
+  Instruction instruction_;
 };
 
 }  // namespace kora
