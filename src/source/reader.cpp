@@ -42,7 +42,7 @@ void SourceReader::close_source() {
 
 void SourceReader::start_pass() {
   line_numbers_.start_pass();
-  end_of_source = false;
+  end_of_source_ = false;
   source_lines_read_ = 0;
   copy_files_opened_ = 0;
   line_from_copy_ = false;
@@ -80,7 +80,7 @@ void SourceReader::read_source_line() {
   if (!got_line && !read_line(*source_file_, source_path_)) {
     // No line is current behind the last one.
     scan_.source_line = kEmptyLine;
-    end_of_source = true;
+    end_of_source_ = true;
     line_from_copy_ = false;
     line_number_ = 0;
     return;
@@ -177,7 +177,7 @@ void SourceReader::directive_end(Listing& listing) {
     // The rest of the COPY file is skipped.
     close_copy_file();
   } else {
-    end_of_source = true;
+    end_of_source_ = true;
   }
   scan_.current_char = 0;
   listing.list_now();

@@ -59,8 +59,8 @@ class SourceReader {
   const std::vector<std::string>& copy_files_read() const { return copy_files_read_; }
   // The current line's numbers in the listing and the map.
   const LineNumbers& line_numbers() const { return line_numbers_; }
-
-  bool end_of_source = false;
+  // The pass has read its last line, or met END in the source.
+  bool end_of_source() const { return end_of_source_; }
 
  private:
   bool read_line(LineReader& reader, const std::string& name);
@@ -96,6 +96,7 @@ class SourceReader {
   // Lines read in this pass from the source and from the current COPY file.
   std::uint32_t source_lines_read_ = 0;
   std::uint32_t copy_lines_read_ = 0;
+  bool end_of_source_ = false;
   bool line_from_copy_ = false;
   std::uint32_t line_number_ = 0;
 };

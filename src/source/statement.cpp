@@ -26,7 +26,7 @@ void StatementParser::assemble_pass() {
     location_.start_statement();
     diag_.start_line();
     reader.read_source_line();
-    if (reader.end_of_source) return;
+    if (reader.end_of_source()) return;
     if (scan.current_char == '*') {
       statement_kind_ = StatementKind::NoOperation;
     } else {
@@ -40,7 +40,7 @@ void StatementParser::assemble_pass() {
       }
     }
     process_statement();
-    if (reader.end_of_source) return;
+    if (reader.end_of_source()) return;
   }
 }
 
