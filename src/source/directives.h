@@ -18,7 +18,8 @@ class LocationDirectives;
 class SourceReader;
 class SymbolDirectives;
 
-// The parts whose handlers the table calls.
+// The parts whose handlers the table calls: the three directive families, the reader (COPY,
+// END) and the listing COPY and END list their line in.
 struct DirectiveParts {
   LocationDirectives& locations;
   DataDirectives& data;
