@@ -128,8 +128,13 @@ class BoardReader {
     const std::optional<std::int64_t> value = node->value_exact<std::int64_t>();
     if (!value || *value < 0 || static_cast<std::uint64_t>(*value) < min ||
         static_cast<std::uint64_t>(*value) > max) {
-      error(node->source().begin.line, where + " must be an integer from " + std::to_string(min) +
-                                           " to " + std::to_string(max));
+      // Addresses as the file writes them.
+      const auto shown = [max](std::uint64_t bound) {
+        return max == 0xFFFF ? "0x" + hex_word(static_cast<unsigned>(bound))
+                             : std::to_string(bound);
+      };
+      error(node->source().begin.line,
+            where + " must be an integer from " + shown(min) + " to " + shown(max));
       return std::nullopt;
     }
     return static_cast<std::uint64_t>(*value);

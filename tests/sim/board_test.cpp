@@ -26,6 +26,7 @@ std::map<std::string, std::string> program_files(const std::string& board, const
       {{"prog.asm", "       AORG >F000\nDONE   JMP  DONE\n" + body +
                         "       AORG >FFFE\n       DATA >F002\n       END\n"}});
   files["board.toml"] = board;
+  files["keys.txt"] = "ABC";
   files["t.test"] = "board board.toml\nload prog.mpo\ntest \"case\"\n  run until >F000\n" + steps;
   return files;
 }
@@ -64,7 +65,7 @@ TEST(BoardTest, DevicesAsProgramsSeeThem) {
       // Enabled at t, the first character comes at t + 100: the sixth poll (19 states each,
       // its BTJZP 10 states in) is the first to start after it.
       {"serial input is paced and comes only while the receiver is on",
-       "[serial]\ninput = \"ABC\"\nstates_per_character = 100\n",
+       "[serial]\ninput_file = \"keys.txt\"\nstates_per_character = 100\n",
        "       MOV  %50,B\n"
        "OFF    DJNZ B,OFF\n"
        "       MOVP P17,A\n"
@@ -238,7 +239,7 @@ TEST(BoardTest, BadBoardFilesAreRefusedWithTheirLines) {
       {"[[memory]]\nkind = \"eprom\"\nfirst = 0xF000\nlast = 0xFFFF\n",
        "board.toml:2: error: unknown memory kind 'eprom'; give rom, ram or none"},
       {"[[memory]]\nkind = \"ram\"\nfirst = 0x0100\nlast = 0x01FF\n",
-       "board.toml:3: error: first in [[memory]] must be an integer from 512 to 65535"},
+       "board.toml:3: error: first in [[memory]] must be an integer from 0x0200 to 0xFFFF"},
       {"[[switches]]\nport = 17\n[serial]\n",
        "board.toml:3: error: P17 is already taken by [[switches]]"},
       {"[[latch]]\nport = 16\n", "board.toml:2: error: P16 is the core's interrupt control"},
