@@ -242,6 +242,10 @@ class BoardReader {
     const std::optional<std::string> name = text(fields, "name", true);
     if (!name) return false;
     device.name = *name;
+    // A test file names the device as one word.
+    if (device.name.empty() || device.name.find_first_of(" \t\r\n#\"") != std::string::npos) {
+      return error(fields.line_of("name"), "a device's name is one word");
+    }
     for (const WriteOnlyDescription& other : board_.write_only) {
       if (other.name == device.name) {
         return error(fields.line_of("name"), "a second device named '" + device.name + "'");

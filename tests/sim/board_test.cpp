@@ -245,6 +245,8 @@ TEST(BoardTest, BadBoardFilesAreRefusedWithTheirLines) {
       {"[[latch]]\nport = 16\n", "board.toml:2: error: P16 is the core's interrupt control"},
       {"[[pin]]\ninterrupt = 3\nactive = true\n" + kPrinter,
        "board.toml:9: error: INT3 is already driven"},
+      {"[[write_only]]\nname = \"line printer\"\nfirst = 0x8000\nlast = 0x8000\n",
+       "board.toml:2: error: a device's name is one word"},
       {"[serial]\ninput_file = \"keys.txt\"\n",
        "board.toml:2: error: cannot open keys.txt: No such file or directory"},
       {"[serial\n", "board.toml:1: error: "},
