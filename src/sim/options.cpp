@@ -147,7 +147,7 @@ SimCommandLine parse_sim_command_line(const std::vector<std::string>& args) {
   }
   if (result.error.empty() && options.registers == 128) {
     for (const RegisterSetting& setting : options.settings) {
-      if (setting.name[0] == 'R' && setting.number >= 128) {
+      if (setting.name[0] == REGISTER_PREFIX && setting.number >= 128) {
         fail("--set " + setting.name + ": a part with 128 registers has R0 to R127");
       }
     }

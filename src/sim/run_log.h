@@ -30,6 +30,9 @@ struct LogOptions {
   const SymbolNames* names = nullptr;
 };
 
+// "A=00 B=3A SP=01 ST=00": the registers as the trace and the summary show them.
+std::string register_values(const Core& core);
+
 class RunLog final : public WriteObserver {
  public:
   RunLog(LogOptions options, OutputStream& out) : options_(std::move(options)), out_(out) {}

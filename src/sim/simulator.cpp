@@ -47,8 +47,7 @@ std::string counted(std::uint64_t count, const char* what) {
 std::string summary(const RunResult& result, const Core& core) {
   return stop_text(result, core) + " at >" + hex_word(core.pc()) + ": " +
          counted(result.instructions, "instruction") + ", " + counted(core.states(), "state") +
-         ", A=" + hex_byte(core.reg(0)) + " B=" + hex_byte(core.reg(1)) +
-         " SP=" + hex_byte(core.sp()) + " ST=" + hex_byte(core.st()) + "\n";
+         ", " + register_values(core) + "\n";
 }
 
 // The paths of the files the run reads: images without their "@ADDR", and the symbols.
