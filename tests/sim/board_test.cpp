@@ -103,6 +103,15 @@ TEST(BoardTest, DevicesAsProgramsSeeThem) {
        "       MOV  A,R11\n"
        "       BR   @DONE\n",
        "  expect R10 >05\n  expect R11 >41\n  expect serial \"\"\n"},
+      {"a character sent with the transmitter off waits for it", "[serial]\n",
+       "       MOVP %>4F,P23\n"
+       "       MOVP P17,A\n"
+       "       MOV  A,R10\n"
+       "       MOVP %>01,P21\n"
+       "       MOVP P17,A\n"
+       "       MOV  A,R11\n"
+       "       BR   @DONE\n",
+       "  expect R10 >00\n  expect R11 >05\n  expect serial \"O\"\n"},
       {"input follows its prompt", "[serial]\nstates_per_character = 10\nafter = [\"? \", \"Y\"]\n",
        "       MOVP %>05,P21\n"
        "       MOVP %>3F,P23\n"
