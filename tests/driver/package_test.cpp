@@ -1,6 +1,7 @@
 // The Debian package as a user gets it: cpack builds it from this build tree, dpkg
 // unpacks it into a temporary root, and the kora found there assembles the bundled
-// example to the outputs of its golden case; lintian finds nothing to report in it.
+// example to the outputs of its golden case; lintian finds nothing to report in it, and
+// mandoc nothing in the manual pages it carries.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -185,6 +186,32 @@ TEST_F(Package, LintianReportsNothing) {
   const Result linted = run({lintian, "--fail-on", "error,warning", deb.string()}, dir_, dir_);
   EXPECT_EQ(linted.status, 0) << linted.out << linted.err;
   EXPECT_EQ(linted.out, "");
+}
+
+// mandoc finds nothing in the manual pages, its style hints included, but for lines longer
+// than 80 bytes: the pages are written at the width of the sources, and a reader's man
+// fills the text to the terminal anyway.
+TEST(ManualPages, MandocLintIsClean) {
+  const std::string mandoc = on_path("mandoc");
+  if (mandoc.empty()) GTEST_SKIP() << "mandoc is not installed";
+  char name[] = "/tmp/kora_mandoc_XXXXXX";
+  ASSERT_NE(::mkdtemp(name), nullptr);
+  const fs::path scratch = name;
+  std::vector<std::string> pages;
+  for (const auto& entry : fs::directory_iterator(kManualPages)) pages.push_back(entry.path());
+  ASSERT_FALSE(pages.empty());
+  for (const std::string& page : pages) {
+    const Result linted = run({mandoc, "-Tlint", "-Wstyle", page}, scratch, scratch);
+    // 1 for the long lines, 2 and up for errors, a failed start among them.
+    EXPECT_LE(linted.status, 1) << page;
+    std::istringstream messages(linted.out + linted.err);
+    for (std::string message; std::getline(messages, message);) {
+      if (message.find("STYLE: input text line longer than 80 bytes") == std::string::npos) {
+        ADD_FAILURE() << message;
+      }
+    }
+  }
+  fs::remove_all(scratch);
 }
 
 }  // namespace
