@@ -34,11 +34,8 @@ std::string diagnostic_line(Location where, Severity severity, std::string_view 
 
 std::string program_diagnostic_line(std::string_view program, Severity severity,
                                     std::string_view message) {
-  std::string text;
-  if (!program.empty()) {
-    text += program;
-    text += ": ";
-  }
+  std::string text(program);
+  text += ": ";
   append_message(text, severity, message);
   return text;
 }

@@ -23,9 +23,8 @@ struct Location {
 // "FILE:LINE: severity: message" and a line end, without ":LINE" when the line is 0. No
 // program name goes in front, so that an editor's error parser takes FILE for the file.
 std::string diagnostic_line(Location where, Severity severity, std::string_view message);
-// "PROGRAM: severity: message" for a message that concerns no one file, without "PROGRAM: "
-// when program is empty. A name of its own, so that a braced file name cannot pass for a
-// program.
+// "PROGRAM: severity: message" for a message that concerns no one file. A name of its own,
+// so that a braced file name cannot pass for a program.
 std::string program_diagnostic_line(std::string_view program, Severity severity,
                                     std::string_view message);
 

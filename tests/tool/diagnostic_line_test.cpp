@@ -31,7 +31,7 @@ TEST(DiagnosticLine, FileLineSeverityMessage) {
 TEST(DiagnosticLine, NoFileConcerned) {
   EXPECT_EQ(program_diagnostic_line("kora-link", Severity::Error, "no input files"),
             "kora-link: error: no input files\n");
-  EXPECT_EQ(program_diagnostic_line("", Severity::Warning, "W"), "warning: W\n");
+  EXPECT_EQ(program_diagnostic_line("kora-sim", Severity::Warning, "W"), "kora-sim: warning: W\n");
 }
 
 }  // namespace
