@@ -146,7 +146,7 @@ class BoardReader {
       if (required) error(fields.line(), fields.name() + " needs " + std::string(key));
       return required ? std::nullopt : std::optional<std::string>("");
     }
-    const std::optional<std::string> value = node->value_exact<std::string>();
+    std::optional<std::string> value = node->value_exact<std::string>();
     if (!value) {
       error(node->source().begin.line, std::string(key) + " in " + fields.name() + " is a string");
     }

@@ -227,7 +227,7 @@ TEST(BoardTest, FirmwareTestsSeeTheSerialOutputAndTheCodes) {
         "board board.toml\nload prog.mpo\ntest \"case\"\n  run until >F000\n" + c.line;
     const SimRun refused = run_sim(files, {"--test", "t.test"});
     EXPECT_EQ(refused.status, 1) << c.line;
-    EXPECT_EQ(refused.err, "kora-sim: " + c.error + "\n");
+    EXPECT_EQ(refused.err, c.error + "\n");
     EXPECT_EQ(refused.out, "");
   }
 }
@@ -266,11 +266,11 @@ TEST(BoardTest, BadBoardFilesAreRefusedWithTheirLines) {
     files["board.toml"] = c.board;
     const SimRun run = run_sim(files, {"--board", "board.toml", "v.bin@FFFE"});
     EXPECT_EQ(run.status, 1) << c.board;
-    EXPECT_EQ(run.err.substr(0, c.error.size() + 10), "kora-sim: " + c.error) << c.board;
+    EXPECT_EQ(run.err.substr(0, c.error.size()), c.error) << c.board;
     EXPECT_EQ(run.out, "");
   }
   const SimRun missing = run_sim(image, {"--board", "none.toml", "v.bin@FFFE"});
-  EXPECT_EQ(missing.err, "kora-sim: none.toml: error: cannot open: No such file or directory\n");
+  EXPECT_EQ(missing.err, "none.toml: error: cannot open: No such file or directory\n");
 }
 
 TEST(BoardTest, ImagesLieInTheBoardsMemory) {
@@ -288,7 +288,7 @@ TEST(BoardTest, ImagesLieInTheBoardsMemory) {
   for (const char* place : {"code.bin@2000", "code.bin@8010"}) {
     const SimRun refused = run_sim(files, {"--board", "board.toml", place, "v.bin@FFFE"});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(refused.err, std::string("kora-sim: code.bin: error: address >") + (place + 9) +
+    EXPECT_EQ(refused.err, std::string("code.bin: error: address >") + (place + 9) +
                                " lies outside the board's memory\n");
   }
 }
