@@ -34,7 +34,7 @@ SymbolNode* SymbolTable::enter_symbol(const char* name, Key key) {
       chunks_.push_back(std::make_unique<SymbolNode[]>(kChunkNodes));
     }
     const NameHash::Index index =
-        hash_.insert(key, [&](NameHash::Index entry) { return key_of(this->node(entry).name); });
+        hash_.insert(key, [&](NameHash::Index entry) { return key_of_node(this->node(entry)); });
     node = &this->node(index);
     std::memcpy(node->name, name, static_cast<std::size_t>(symbol_length));
     neighbours = index_.insert(key, node);

@@ -1,7 +1,9 @@
 // The symbol tree of one source file and its reference lists.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -54,7 +56,7 @@ class SymbolTable {
   // the tree.
   SymbolNode* find_symbol(Key key) const {
     const NameHash::Index index = hash_.find(
-        key, [&](NameHash::Index candidate) { return key_of(node(candidate).name) == key; });
+        key, [&](NameHash::Index candidate) { return key_of_node(node(candidate)) == key; });
     return index == NameHash::kNotFound ? nullptr : &node(index);
   }
   // Enters a padded name that is not in the tree yet as a new leaf.
@@ -88,6 +90,14 @@ class SymbolTable {
   static constexpr std::size_t kChunkNodes = std::size_t{1} << kChunkShift;
   SymbolNode& node(NameHash::Index index) const {
     return chunks_[index >> kChunkShift][index & (kChunkNodes - 1)];
+  }
+  // key_of of a node's name, read as one word: the two bytes behind the six characters
+  // are shifted out.
+  static Key key_of_node(const SymbolNode& node) {
+    Key word = 0;
+    std::memcpy(&word, node.name, sizeof word);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    return word >> 16;
   }
 
   Diagnostics& diag_;
