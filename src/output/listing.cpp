@@ -1,7 +1,7 @@
 #include "output/listing.h"
 
-#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "driver/assembler.h"
 #include "output/line_reference.h"
@@ -36,52 +36,57 @@ void Listing::start_statement(ListedAs listed) {
   line_byte_count = 0;
 }
 
-void Listing::list_line(int n) {
+char* Listing::put_line_head(char* p, int n) const {
   const bool forced = n < 0;
-  if (forced) source_pending = true;
-  if (list_this_line || forced) {
-    const bool with_address = listed_as_ == ListedAs::Code || listed_as_ == ListedAs::Address;
-    const bool numbers = as_.pass.list().list_opt_line_numbers;
-    const LineNumbers& lines = as_.reader.line_numbers();
-    char buffer[32];
-    char* p = buffer;
-    if (numbers) {
-      if (source_pending) {
-        p = put_line_reference(p, lines.copy_file(), lines.line());
-      } else {
-        p = put_spaces(p, 5);
-      }
-    }
-    *p++ = ' ';
-    p = with_address && !forced ? put_hex_word(p, list_address) : put_spaces(p, 4);
-    *p++ = ' ';
-    if (listed_as_ != ListedAs::Code) {
-      int area = numbers ? 9 : 12;
-      if (listed_as_ == ListedAs::Value) {
-        p = put_hex_word(p, line_value_);
-        area -= 4;
-      }
-      p = put_spaces(p, area);
+  const bool with_address = listed_as_ == ListedAs::Code || listed_as_ == ListedAs::Address;
+  const bool numbers = as_.pass.list().list_opt_line_numbers;
+  if (numbers) {
+    if (source_pending) {
+      const LineNumbers& lines = as_.reader.line_numbers();
+      p = put_line_reference(p, lines.copy_file(), lines.line());
     } else {
-      for (int i = 1; i <= kBytesPerLine; ++i) {
-        p = i <= n ? put_hex_byte(p, line_bytes[static_cast<std::size_t>(i)]) : put_spaces(p, 2);
-        if (!numbers) *p++ = ' ';
-      }
-      if (numbers) *p++ = ' ';
+      p = put_spaces(p, 5);
     }
-    const std::string_view head(buffer, static_cast<std::size_t>(p - buffer));
+  }
+  *p++ = ' ';
+  p = with_address && !forced ? put_hex_word(p, list_address) : put_spaces(p, 4);
+  *p++ = ' ';
+  if (listed_as_ != ListedAs::Code) {
+    int area = numbers ? 9 : 12;
+    if (listed_as_ == ListedAs::Value) {
+      p = put_hex_word(p, line_value_);
+      area -= 4;
+    }
+    return put_spaces(p, area);
+  }
+  for (int i = 1; i <= kBytesPerLine; ++i) {
+    p = i <= n ? put_hex_byte(p, line_bytes[static_cast<std::size_t>(i)]) : put_spaces(p, 2);
+    if (!numbers) *p++ = ' ';
+  }
+  if (numbers) *p++ = ' ';
+  return p;
+}
+
+void Listing::list_line(int n) {
+  if (n < 0) source_pending = true;
+  if (list_this_line || n < 0) {
     const std::string_view source = as_.scan.source_line;
     if (as_.options.opt_listing) {
       list_count_line();
-      listing_file->write(head);
-      if (source_pending) {
-        const std::size_t width = numbers ? 59 : 61;
-        listing_file->write(source.substr(0, width));
-      }
-      listing_file->put('\n');
+      // The line is formatted straight into the file's buffer.
+      const std::size_t width = as_.pass.list().list_opt_line_numbers ? 59 : 61;
+      const std::string_view text = source_pending ? source.substr(0, width) : std::string_view();
+      OutputStream& file = *listing_file;
+      char* p = put_line_head(file.room(kHeadRoom + width + 1), n);
+      if (!text.empty()) std::memcpy(p, text.data(), text.size());
+      p += text.size();
+      *p++ = '\n';
+      file.keep(p);
     } else {
+      char head[kHeadRoom];
+      const char* end = put_line_head(head, n);
       OutputStream& out = as_.platform.out;
-      out.write(head);
+      out.write({head, static_cast<std::size_t>(end - head)});
       out.write(source);
       out.put('\n');
     }

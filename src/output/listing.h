@@ -62,6 +62,11 @@ class Listing {
   std::string page_title;
 
  private:
+  // The most a line's head takes: line reference, address and code bytes.
+  static constexpr std::size_t kHeadRoom = 32;
+  // Writes the head of a listing line for list_line(n) at p; returns its end.
+  char* put_line_head(char* p, int n) const;
+
   Assembler& as_;
   ListedAs listed_as_ = ListedAs::Code;
   std::uint16_t line_value_ = 0;
