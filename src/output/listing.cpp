@@ -3,8 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/assembler.h"
+#include "codegen/location_counter.h"
+#include "driver/file_state.h"
+#include "driver/options.h"
+#include "driver/pass.h"
 #include "output/line_reference.h"
+#include "source/line_numbers.h"
+#include "source/scanner.h"
 #include "text/hex.h"
 #include "tool/version.h"
 
@@ -39,11 +44,10 @@ void Listing::start_statement(ListedAs listed) {
 char* Listing::put_line_head(char* p, int n) const {
   const bool forced = n < 0;
   const bool with_address = listed_as_ == ListedAs::Code || listed_as_ == ListedAs::Address;
-  const bool numbers = as_.pass.list().list_opt_line_numbers;
+  const bool numbers = pass_.list().list_opt_line_numbers;
   if (numbers) {
     if (source_pending) {
-      const LineNumbers& lines = as_.reader.line_numbers();
-      p = put_line_reference(p, lines.copy_file(), lines.line());
+      p = put_line_reference(p, lines_.copy_file(), lines_.line());
     } else {
       p = put_spaces(p, 5);
     }
@@ -70,11 +74,11 @@ char* Listing::put_line_head(char* p, int n) const {
 void Listing::list_line(int n) {
   if (n < 0) source_pending = true;
   if (list_this_line || n < 0) {
-    const std::string_view source = as_.scan.source_line;
-    if (as_.options.opt_listing) {
+    const std::string_view source = scan_.source_line;
+    if (options_.opt_listing) {
       list_count_line();
       // The line is formatted straight into the file's buffer.
-      const std::size_t width = as_.pass.list().list_opt_line_numbers ? 59 : 61;
+      const std::size_t width = pass_.list().list_opt_line_numbers ? 59 : 61;
       const std::string_view text = source_pending ? source.substr(0, width) : std::string_view();
       OutputStream& file = *listing_file;
       char* p = put_line_head(file.room(kHeadRoom + width + 1), n);
@@ -85,7 +89,7 @@ void Listing::list_line(int n) {
     } else {
       char head[kHeadRoom];
       const char* end = put_line_head(head, n);
-      OutputStream& out = as_.platform.out;
+      OutputStream& out = standard_output_;
       out.write({head, static_cast<std::size_t>(end - head)});
       out.write(source);
       out.put('\n');
@@ -96,8 +100,8 @@ void Listing::list_line(int n) {
 }
 
 void Listing::list_now() {
-  if (!as_.pass.two()) return;
-  list_address = as_.location.value();
+  if (!pass_.two()) return;
+  list_address = location_.value();
   list_line(0);
 }
 
@@ -114,12 +118,12 @@ void Listing::list_page_header() {
   if (!list_this_line || !listing_file) return;
   OutputStream& file = *listing_file;
   if (page_number != 1) file.put('\f');
-  file.write(as_.file.program_id);
+  file.write(file_.program_id);
   file.write("    ");
   file.write("VORTAN8 Assembler ");
   file.write(kVersion);
   file.write("               ");
-  file.write(as_.file.date_time_text);
+  file.write(file_.date_time_text);
   file.write(page_title);
   char number[32];
   std::snprintf(number, sizeof number, "    PAGE %04u\n\n", static_cast<unsigned>(page_number));
@@ -129,7 +133,7 @@ void Listing::list_page_header() {
 }
 
 void Listing::list_text(std::string_view text, bool newline) {
-  OutputStream& sink = as_.options.opt_listing ? *listing_file : as_.platform.out;
+  OutputStream& sink = options_.opt_listing ? *listing_file : standard_output_;
   sink.write(text);
   if (newline) sink.put('\n');
 }
