@@ -1,6 +1,6 @@
 #include "output/listing.h"
 
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 
 #include "codegen/location_counter.h"
@@ -125,9 +125,14 @@ void Listing::list_page_header() {
   file.write("               ");
   file.write(file_.date_time_text);
   file.write(page_title);
-  char number[32];
-  std::snprintf(number, sizeof number, "    PAGE %04u\n\n", static_cast<unsigned>(page_number));
-  file.write(number);
+  // The page number in four digits at least, without a formatted print on every page.
+  char digits[16];
+  const std::size_t length = static_cast<std::size_t>(
+      std::to_chars(digits, digits + sizeof digits, page_number).ptr - digits);
+  file.write("    PAGE ");
+  if (length < 4) file.write(std::string_view("0000", 4 - length));
+  file.write({digits, length});
+  file.write("\n\n");
   ++page_number;
   page_line = 4;
 }
