@@ -22,9 +22,14 @@ std::string identifier_of(const std::vector<InputModule>& modules) {
 
 int run_linker(const std::vector<std::string>& args, FileSystem& files, OutputStream& out,
                OutputStream& err) {
-  const CommandLine command_line = parse_command_line(args);
-  const LinkOptions& options = command_line.options;
   Diagnostics diagnostics(err);
+  const ExpandedArguments expanded = expand_option_files(args, files);
+  if (!expanded.error.empty()) {
+    diagnostics.error(expanded.error_at.file, expanded.error_at.line, expanded.error);
+    return 1;
+  }
+  const CommandLine command_line = parse_command_line(expanded.args, expanded.origins);
+  const LinkOptions& options = command_line.options;
   if (options.help) {
     out.write(help_text());
     return 0;
@@ -34,7 +39,7 @@ int run_linker(const std::vector<std::string>& args, FileSystem& files, OutputSt
     return 0;
   }
   if (!command_line.error.empty()) {
-    diagnostics.error(command_line.error);
+    diagnostics.error(command_line.error_at.file, command_line.error_at.line, command_line.error);
     err.write(usage_line());
     err.flush();
     return 1;

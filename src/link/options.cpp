@@ -36,16 +36,21 @@ std::optional<unsigned> parse_number(std::string_view text, unsigned max) {
   return value;
 }
 
-CommandLine parse_command_line(const std::vector<std::string>& args) {
+CommandLine parse_command_line(const std::vector<std::string>& args,
+                               const std::vector<ArgumentOrigin>& origins) {
   CommandLine result;
   LinkOptions& options = result.options;
   const OutputFormat* format = nullptr;
-  auto fail = [&result](std::string message) {
-    if (result.error.empty()) result.error = std::move(message);
+  ArgumentOrigin at;  // of the argument being read; the command line's after the last
+  auto fail = [&result, &at](std::string message) {
+    if (!result.error.empty()) return;
+    result.error = std::move(message);
+    result.error_at = at;
   };
 
   ArgumentScanner scanner(args, OptionPlace::Anywhere);
   while (const std::optional<Argument> argument = scanner.next()) {
+    at = argument->index < origins.size() ? origins[argument->index] : ArgumentOrigin();
     if (!argument->option) {
       options.inputs.emplace_back(argument->text);
       continue;
@@ -107,6 +112,7 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
   }
   if (!result.error.empty()) return result;
 
+  at = {};
   if (options.inputs.empty()) {
     fail("no input files");
   } else if (options.output.empty()) {
@@ -142,6 +148,7 @@ std::string help_text() {
          "  --allow-overlap    let the later of two writes to a byte win, with a warning\n"
          "  -h, --help         show this help\n"
          "  --version          show the version\n"
+         "  @FILE              read more arguments from FILE\n"
          "\n"
          "ADDR and BYTE are written as >F000, 0xF000 or in decimal.\n";
 }

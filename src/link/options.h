@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "link/output_format.h"
+#include "tool/option_files.h"
 
 namespace kora::link {
 
@@ -27,12 +28,15 @@ struct LinkOptions {
 
 struct CommandLine {
   LinkOptions options;
-  std::string error;  // "" when the command line is sound
+  std::string error;        // "" when the command line is sound
+  ArgumentOrigin error_at;  // where the argument the error is about was written
 };
 
 // Options may stand anywhere among the input files; "--" makes every later argument an
 // input. A value follows its option as the next argument or after '=' (--base=0x100).
-CommandLine parse_command_line(const std::vector<std::string>& args);
+// origins, when given, tell for each argument the option file line it came from.
+CommandLine parse_command_line(const std::vector<std::string>& args,
+                               const std::vector<ArgumentOrigin>& origins = {});
 
 // A number in the assembler's hex form (">F000"), in C's (0xF000, 0XF000) or in decimal;
 // nullopt when the text is none of these or the value is above max.

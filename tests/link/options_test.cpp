@@ -153,6 +153,28 @@ TEST(LinkOptions, UsageErrorsAreReportedWithTheUsageLine) {
   }
 }
 
+TEST(LinkOptions, OptionFilesGiveTheirArgumentsAndNameTheirLinesInErrors) {
+  Files objects = assemble_modules(three_sources());
+  objects["board.lnk"] = "# image at F000\n--base >F000\n-o rom.bin\n";
+  const LinkRun direct = link(objects, {"--base", ">F000", "-o", "rom.bin", "a.mpo", "b.mpo", "c.mpo"});
+  const LinkRun from_file = link(objects, {"@board.lnk", "a.mpo", "b.mpo", "c.mpo"});
+  ASSERT_EQ(from_file.status, 0) << from_file.err;
+  EXPECT_EQ(from_file.file("rom.bin"), direct.file("rom.bin"));
+
+  objects["bad.lnk"] = "-o rom.bin\n\n  --base >10000\n";
+  const LinkRun bad = link(objects, {"a.mpo", "@bad.lnk"});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.err,
+            "kora-link: bad.lnk:3: error: invalid address '>10000' for --base; give 0 to FFFF as "
+            ">F000, 0xF000 or decimal\n" +
+                std::string(usage_line()));
+  const LinkRun missing = link(objects, {"a.mpo", "-o", "rom.bin", "@none.lnk"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err,
+            "kora-link: none.lnk: error: cannot open option file: No such file or directory\n");
+  EXPECT_FALSE(bad.has("rom.bin") || missing.has("rom.bin"));
+}
+
 TEST(LinkOptions, HelpAndVersionGoToStandardOutput) {
   const LinkRun help = link({}, {"-x", "--help"});
   EXPECT_EQ(help.status, 0);
@@ -171,6 +193,7 @@ TEST(LinkOptions, HelpAndVersionGoToStandardOutput) {
             "  --allow-overlap    let the later of two writes to a byte win, with a warning\n"
             "  -h, --help         show this help\n"
             "  --version          show the version\n"
+            "  @FILE              read more arguments from FILE\n"
             "\n"
             "ADDR and BYTE are written as >F000, 0xF000 or in decimal.\n");
 
