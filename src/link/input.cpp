@@ -18,7 +18,7 @@ std::vector<InputModule> read_modules(const std::vector<std::string>& paths, Fil
       continue;
     }
     objfile::ObjectFile file = reader.finish();
-    if (reader.sound()) modules.push_back({path, std::move(file.module), 0});
+    if (reader.sound()) modules.push_back({path, std::move(file.module)});
   }
   return modules;
 }

@@ -2,6 +2,7 @@
 // with the base address that placement gives its relocatable section.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,10 +13,18 @@
 
 namespace kora::link {
 
+// How placement chose a module's base: next in its region, at the address of a --place, or
+// next in the region of a --place.
+enum class PlacedBy : std::uint8_t { Order, Address, Region };
+
+inline constexpr std::size_t kNoRegion = static_cast<std::size_t>(-1);
+
 struct InputModule {
   std::string path;
   objfile::Module module;
-  std::uint16_t base = 0;  // set by placement
+  std::uint16_t base = 0;          // set by placement
+  std::size_t region = kNoRegion;  // index of the region its section went into
+  PlacedBy placed_by = PlacedBy::Order;
 };
 
 // Reads every file in order and reports each one that cannot be read and every problem of

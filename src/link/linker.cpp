@@ -50,7 +50,8 @@ int run_linker(const std::vector<std::string>& args, FileSystem& files, OutputSt
   std::vector<InputModule> modules = read_modules(options.inputs, files, diagnostics);
   if (diagnostics.error_count() != 0) return 1;
   // The symbols are checked even when placement failed: their names do not depend on it.
-  place_modules(modules, options.base, diagnostics);
+  const Layout layout = layout_of(options.regions, options.base);
+  place_modules(modules, layout, options.placements, diagnostics);
 
   const SymbolTable symbols = SymbolTable::build(modules, diagnostics);
   const std::vector<std::vector<std::uint16_t>> references =
@@ -58,6 +59,7 @@ int run_linker(const std::vector<std::string>& args, FileSystem& files, OutputSt
   if (diagnostics.error_count() != 0) return 1;
 
   const Image image = load_image(modules, references, options.allow_overlap, diagnostics);
+  check_bytes_in_regions(image, modules, layout, diagnostics);
   if (diagnostics.error_count() != 0) return 1;
 
   std::vector<Output> outputs;  // the image last

@@ -13,17 +13,35 @@
 
 namespace kora::link {
 
+// --region NAME=START-END: a memory area that relocatable sections are put into.
+struct Region {
+  std::string name;
+  std::uint16_t first = 0;
+  std::uint16_t last = 0;  // inclusive
+  ArgumentOrigin origin;
+};
+
+// --place MODULE=ADDRESS or MODULE=REGION: where one module's relocatable section goes.
+struct Placement {
+  std::string module;  // a file name as given or without its directory, or an identifier
+  std::optional<std::uint16_t> address;
+  std::string region;  // when no address is given
+  ArgumentOrigin origin;
+};
+
 struct LinkOptions {
   std::vector<std::string> inputs;  // object files in command-line order
   std::string output;               // -o: the image
   // --format, or from the image's extension; set when the command line is sound.
   const OutputFormat* format = nullptr;
-  std::uint16_t base = 0;      // --base: where the first module goes
-  std::uint8_t fill = 0xFF;    // --fill: gaps of a binary image
-  std::string map;             // --map: "" for none
-  bool allow_overlap = false;  // --allow-overlap
-  bool help = false;           // -h, --help
-  bool version = false;        // --version
+  std::uint16_t base = 0;             // --base: where the first module goes
+  std::vector<Region> regions;        // in command-line order, none overlapping another
+  std::vector<Placement> placements;  // each region named is one of regions
+  std::uint8_t fill = 0xFF;           // --fill: gaps of a binary image
+  std::string map;                    // --map: "" for none
+  bool allow_overlap = false;         // --allow-overlap
+  bool help = false;                  // -h, --help
+  bool version = false;               // --version
 };
 
 struct CommandLine {

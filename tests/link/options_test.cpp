@@ -156,7 +156,8 @@ TEST(LinkOptions, UsageErrorsAreReportedWithTheUsageLine) {
 TEST(LinkOptions, OptionFilesGiveTheirArgumentsAndNameTheirLinesInErrors) {
   Files objects = assemble_modules(three_sources());
   objects["board.lnk"] = "# image at F000\n--base >F000\n-o rom.bin\n";
-  const LinkRun direct = link(objects, {"--base", ">F000", "-o", "rom.bin", "a.mpo", "b.mpo", "c.mpo"});
+  const LinkRun direct =
+      link(objects, {"--base", ">F000", "-o", "rom.bin", "a.mpo", "b.mpo", "c.mpo"});
   const LinkRun from_file = link(objects, {"@board.lnk", "a.mpo", "b.mpo", "c.mpo"});
   ASSERT_EQ(from_file.status, 0) << from_file.err;
   EXPECT_EQ(from_file.file("rom.bin"), direct.file("rom.bin"));
@@ -188,6 +189,10 @@ TEST(LinkOptions, HelpAndVersionGoToStandardOutput) {
             "  --format FORMAT    ihex, srec or bin; by default from the extension of FILE:\n"
             "                     .hex, .s19 or .srec, .bin\n"
             "  --base ADDR        address of the first module's relocatable section (default 0)\n"
+            "  --region NAME=ADDR-ADDR\n"
+            "                     a memory region; sections go into the first one, in order\n"
+            "  --place MODULE=ADDR, --place MODULE=REGION\n"
+            "                     put a module's relocatable section at ADDR or into REGION\n"
             "  --fill BYTE        byte for the gaps of a binary image (default FF)\n"
             "  --map FILE         write a link map\n"
             "  --allow-overlap    let the later of two writes to a byte win, with a warning\n"
