@@ -63,7 +63,7 @@ int run_linker(const std::vector<std::string>& args, FileSystem& files, OutputSt
   if (diagnostics.error_count() != 0) return 1;
 
   std::vector<Output> outputs;  // the image last
-  if (!options.map.empty()) outputs.push_back({options.map, link_map(modules, symbols, image)});
+  if (!options.map.empty()) outputs.push_back({options.map, link_map(modules, layout, symbols, image)});
   const std::string identifier = identifier_of(modules);
   outputs.push_back({options.output, options.format->write(image, {identifier, options.fill})});
   return write_outputs(outputs, files, diagnostics) ? 0 : 1;

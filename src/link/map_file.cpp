@@ -27,10 +27,69 @@ void symbol_lines(std::string& text, const std::vector<const GlobalSymbol*>& sym
   }
 }
 
+std::string right_aligned(std::string text, std::size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+std::string_view placed_by_text(PlacedBy placed_by) {
+  switch (placed_by) {
+    case PlacedBy::Address: return "address";
+    case PlacedBy::Region: return "region";
+    case PlacedBy::Order: break;
+  }
+  return "order";
+}
+
+// Each region's start, end, the bytes that sections take or the image writes in it, the rest,
+// and the share used; then each module's section in its region, in address order.
+void region_lines(std::string& text, const std::vector<InputModule>& modules, const Layout& layout,
+                  const Image& image) {
+  std::vector<bool> used(Image::kSize, false);
+  for (std::size_t a = 0; a < Image::kSize; ++a)
+    used[a] = image.written(static_cast<std::uint16_t>(a));
+  for (const InputModule& input : modules) {
+    for (std::uint32_t a = input.base;
+         a < input.base + std::uint32_t{input.module.relocatable_size}; ++a) {
+      used[a] = true;
+    }
+  }
+  std::size_t width = 6;
+  for (const Region& region : layout.regions) width = std::max(width, region.name.size());
+
+  text += "\nRegions\n  " + padded("Name", width) + "  Start  End    Used   Free  Used%\n";
+  for (const Region& region : layout.regions) {
+    const std::size_t size = region.last - region.first + 1u;
+    const auto taken = static_cast<std::size_t>(
+        std::count(used.begin() + region.first, used.begin() + region.last + 1, true));
+    text += "  " + padded(region.name, width) + "  " + hex_word(region.first) + "   " +
+            hex_word(region.last) + "  " + right_aligned(std::to_string(taken), 5) + "  " +
+            right_aligned(std::to_string(size - taken), 5) + "  " +
+            right_aligned(std::to_string(taken * 100 / size) + "%", 5) + "\n";
+  }
+
+  std::vector<std::size_t> order(modules.size());
+  for (std::size_t m = 0; m < order.size(); ++m) order[m] = m;
+  std::stable_sort(order.begin(), order.end(), [&modules](std::size_t a, std::size_t b) {
+    return std::pair(modules[a].region, modules[a].base) <
+           std::pair(modules[b].region, modules[b].base);
+  });
+  text += "\nPlacement\n  " + padded("Region", width) + "  Start  End   By       Module\n";
+  for (const std::size_t m : order) {
+    const InputModule& input = modules[m];
+    const std::uint16_t size = input.module.relocatable_size;
+    const std::string region = input.region == kNoRegion ? "-" : layout.regions[input.region].name;
+    text += "  " + padded(region, width) + "  " + hex_word(input.base) + "   " +
+            (size == 0 ? std::string("-   ")
+                       : hex_word(static_cast<std::uint16_t>(input.base + size - 1))) +
+            "  " + padded(std::string(placed_by_text(input.placed_by)), 7) + "  " + input.path +
+            "\n";
+  }
+}
+
 }  // namespace
 
-std::string link_map(const std::vector<InputModule>& modules, const SymbolTable& symbols,
-                     const Image& image) {
+std::string link_map(const std::vector<InputModule>& modules, const Layout& layout,
+                     const SymbolTable& symbols, const Image& image) {
   std::string text = "KORA link map\n\nModules\n";
   std::size_t width = 4;
   for (const InputModule& input : modules) width = std::max(width, input.path.size());
@@ -42,6 +101,8 @@ std::string link_map(const std::vector<InputModule>& modules, const SymbolTable&
             hex_word(module.relocatable_size) + "  " + objfile::printable(module.trailer.date) +
             "  " + objfile::printable(module.trailer.time) + "\n";
   }
+
+  region_lines(text, modules, layout, image);
 
   text += "\nSymbols by name\n";
   symbol_lines(text, symbols.by_name(), modules, true);
