@@ -3,6 +3,7 @@
 #include "link/diagnostics.h"
 #include "link/image.h"
 #include "link/input.h"
+#include "link/library.h"
 #include "link/map_file.h"
 #include "link/options.h"
 #include "link/outputs.h"
@@ -48,7 +49,10 @@ int run_linker(const std::vector<std::string>& args, FileSystem& files, OutputSt
   if (!outputs_are_distinct(options, files, diagnostics)) return 1;
 
   std::vector<InputModule> modules = read_modules(options.inputs, files, diagnostics);
+  std::vector<InputModule> library_modules = read_modules(options.libraries, files, diagnostics);
   if (diagnostics.error_count() != 0) return 1;
+  for (InputModule& input : library_modules) input.member = input.module.identifier;
+  pull_library_modules(modules, library_modules);
   // The symbols are checked even when placement failed: their names do not depend on it.
   const Layout layout = layout_of(options.regions, options.base);
   place_modules(modules, layout, options.placements, diagnostics);
@@ -63,7 +67,8 @@ int run_linker(const std::vector<std::string>& args, FileSystem& files, OutputSt
   if (diagnostics.error_count() != 0) return 1;
 
   std::vector<Output> outputs;  // the image last
-  if (!options.map.empty()) outputs.push_back({options.map, link_map(modules, layout, symbols, image)});
+  if (!options.map.empty())
+    outputs.push_back({options.map, link_map(modules, layout, symbols, image)});
   const std::string identifier = identifier_of(modules);
   outputs.push_back({options.output, options.format->write(image, {identifier, options.fill})});
   return write_outputs(outputs, files, diagnostics) ? 0 : 1;

@@ -23,12 +23,30 @@ void symbol_lines(std::string& text, const std::vector<const GlobalSymbol*>& sym
     const std::string name = padded(objfile::printable(symbol->name), objfile::kNameLength);
     const std::string value = hex_word(symbol->value);
     text += "  " + (name_first ? name + "  " + value + " " : value + "   " + name);
-    text += "  " + padded(kind_of(*symbol), 8) + "  " + modules[symbol->module].path + "\n";
+    text += "  " + padded(kind_of(*symbol), 8) + "  " + modules[symbol->module].label() + "\n";
   }
 }
 
 std::string right_aligned(std::string text, std::size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+// The modules taken from libraries, each with the name it was linked for; nothing when no
+// module was.
+void library_lines(std::string& text, const std::vector<InputModule>& modules) {
+  std::size_t width = 6;
+  bool any = false;
+  for (const InputModule& input : modules) {
+    if (input.pulled_by.empty()) continue;
+    width = std::max(width, input.label().size());
+    any = true;
+  }
+  if (!any) return;
+  text += "\nLibrary modules\n  " + padded("Module", width) + "  Linked for\n";
+  for (const InputModule& input : modules) {
+    if (input.pulled_by.empty()) continue;
+    text += "  " + padded(input.label(), width) + "  " + objfile::printable(input.pulled_by) + "\n";
+  }
 }
 
 std::string_view placed_by_text(PlacedBy placed_by) {
@@ -81,7 +99,7 @@ void region_lines(std::string& text, const std::vector<InputModule>& modules, co
     text += "  " + padded(region, width) + "  " + hex_word(input.base) + "   " +
             (size == 0 ? std::string("-   ")
                        : hex_word(static_cast<std::uint16_t>(input.base + size - 1))) +
-            "  " + padded(std::string(placed_by_text(input.placed_by)), 7) + "  " + input.path +
+            "  " + padded(std::string(placed_by_text(input.placed_by)), 7) + "  " + input.label() +
             "\n";
   }
 }
@@ -92,16 +110,17 @@ std::string link_map(const std::vector<InputModule>& modules, const Layout& layo
                      const SymbolTable& symbols, const Image& image) {
   std::string text = "KORA link map\n\nModules\n";
   std::size_t width = 4;
-  for (const InputModule& input : modules) width = std::max(width, input.path.size());
+  for (const InputModule& input : modules) width = std::max(width, input.label().size());
   text += "  " + padded("File", width) + "  Identifier  Base  Size  Assembled\n";
   for (const InputModule& input : modules) {
     const objfile::Module& module = input.module;
-    text += "  " + padded(input.path, width) + "  " +
+    text += "  " + padded(input.label(), width) + "  " +
             padded(objfile::printable(module.identifier), 10) + "  " + hex_word(input.base) + "  " +
             hex_word(module.relocatable_size) + "  " + objfile::printable(module.trailer.date) +
             "  " + objfile::printable(module.trailer.time) + "\n";
   }
 
+  library_lines(text, modules);
   region_lines(text, modules, layout, image);
 
   text += "\nSymbols by name\n";
@@ -114,7 +133,7 @@ std::string link_map(const std::vector<InputModule>& modules, const Layout& layo
   if (ranges.empty()) text += "  (none)\n";
   for (const Image::Range& range : ranges) {
     text += "  " + hex_word(range.first) + "-" + hex_word(range.last) + "  " +
-            modules[range.owner].path + "\n";
+            modules[range.owner].label() + "\n";
   }
   return text;
 }

@@ -10,7 +10,7 @@ namespace kora::link {
 namespace {
 
 // The options that take a value, by every name they go by.
-enum class Valued { None, Output, Format, Base, Fill, Map, Region, Place };
+enum class Valued { None, Output, Format, Base, Fill, Map, Region, Place, Library };
 
 Valued valued_option(std::string_view name) {
   if (name == "-o" || name == "--output") return Valued::Output;
@@ -20,6 +20,7 @@ Valued valued_option(std::string_view name) {
   if (name == "--map") return Valued::Map;
   if (name == "--region") return Valued::Region;
   if (name == "--place") return Valued::Place;
+  if (name == "--library") return Valued::Library;
   return Valued::None;
 }
 
@@ -190,6 +191,7 @@ CommandLine parse_command_line(const std::vector<std::string>& args,
     switch (kind) {
       case Valued::Output: options.output = value; break;
       case Valued::Map: options.map = value; break;
+      case Valued::Library: options.libraries.push_back(value); break;
       case Valued::Format:
         format = format_named(value);
         if (!format) fail("unknown format " + quoted(value) + "; use " + format_names());
@@ -281,6 +283,7 @@ std::string help_text() {
          "                     a memory region; sections go into the first one, in order\n"
          "  --place MODULE=ADDR, --place MODULE=REGION\n"
          "                     put a module's relocatable section at ADDR or into REGION\n"
+         "  --library FILE     link those of FILE's modules that define a name still needed\n"
          "  --fill BYTE        byte for the gaps of a binary image (default FF)\n"
          "  --map FILE         write a link map\n"
          "  --allow-overlap    let the later of two writes to a byte win, with a warning\n"

@@ -30,8 +30,9 @@ struct Placement {
 };
 
 struct LinkOptions {
-  std::vector<std::string> inputs;  // object files in command-line order
-  std::string output;               // -o: the image
+  std::vector<std::string> inputs;     // object files in command-line order
+  std::vector<std::string> libraries;  // --library: files of modules linked when needed
+  std::string output;                  // -o: the image
   // --format, or from the image's extension; set when the command line is sound.
   const OutputFormat* format = nullptr;
   std::uint16_t base = 0;             // --base: where the first module goes

@@ -27,9 +27,12 @@ const NamedFile* first_same(const NamedFile& file, const std::vector<NamedFile>&
 
 bool outputs_are_distinct(const LinkOptions& options, FileSystem& files, Diagnostics& diagnostics) {
   std::vector<NamedFile> inputs;
-  inputs.reserve(options.inputs.size());
+  inputs.reserve(options.inputs.size() + options.libraries.size());
   for (const std::string& path : options.inputs) {
     inputs.push_back({"input", path, files.identify(path)});
+  }
+  for (const std::string& path : options.libraries) {
+    inputs.push_back({"library", path, files.identify(path)});
   }
   bool distinct = true;
   auto refuse = [&](const NamedFile& output, const NamedFile& other) {

@@ -65,7 +65,7 @@ class Placer {
         if (!named.empty()) {
           message = quoted(placement.module) + " in --place names " + std::to_string(named.size()) +
                     " modules:";
-          for (const std::size_t m : named) message += " " + modules_[m].path;
+          for (const std::size_t m : named) message += " " + modules_[m].label();
         }
         diagnostics_.error(at.file, at.line, message);
         sound = false;
@@ -74,7 +74,7 @@ class Placer {
       const Placement*& held = placement_of_[named.front()];
       if (held != nullptr) {
         diagnostics_.error(at.file, at.line,
-                           modules_[named.front()].path + " is placed twice (also by " +
+                           modules_[named.front()].label() + " is placed twice (also by " +
                                origin_text(held->origin) + ")");
         sound = false;
         continue;
@@ -169,7 +169,7 @@ class Placer {
     } else {
       const std::uint32_t over = end - limit;
       diagnostics_.error(region.name + " overflows by " + std::to_string(over) +
-                         (over == 1 ? " byte" : " bytes") + " at " + input.path);
+                         (over == 1 ? " byte" : " bytes") + " at " + input.label());
     }
     return false;
   }

@@ -193,6 +193,7 @@ TEST(LinkOptions, HelpAndVersionGoToStandardOutput) {
             "                     a memory region; sections go into the first one, in order\n"
             "  --place MODULE=ADDR, --place MODULE=REGION\n"
             "                     put a module's relocatable section at ADDR or into REGION\n"
+            "  --library FILE     link those of FILE's modules that define a name still needed\n"
             "  --fill BYTE        byte for the gaps of a binary image (default FF)\n"
             "  --map FILE         write a link map\n"
             "  --allow-overlap    let the later of two writes to a byte win, with a warning\n"
