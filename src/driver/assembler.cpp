@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "driver/dependency_file.h"
+#include "output/symbol_file.h"
 #include "tool/version.h"
 
 namespace kora {
@@ -102,6 +103,7 @@ void Assembler::assemble_file(const std::string& argument) {
   if (options.opt_deps && (options.opt_object || options.opt_listing)) {
     outputs.open(OutputKind::Dependencies);
   }
+  if (options.opt_symbols) outputs.open(OutputKind::Symbols);
   errors.write(source_path + "\n");
   run_pass_one();
   run_pass_two();
@@ -157,6 +159,11 @@ void Assembler::finish_file() {
     listing.close();
   }
   write_dependency_file();
+  if (OutputStream* symbol_file = outputs.opened(OutputKind::Symbols)) {
+    symbol_file->write(symbol_file_text(symbols, file.program_id, location.relocatable_size()));
+    if (!symbol_file->flush())
+      errors.fatal_file_error("can't write", outputs.path(OutputKind::Symbols));
+  }
   // Only now that every output is complete does any of them replace the file at its path.
   outputs.commit();
   reader.close_source();

@@ -5,8 +5,9 @@
 namespace kora {
 namespace {
 
-constexpr const char* kExtensions[] = {".mpo", ".lst", ".d"};
-constexpr OutputKind kKinds[] = {OutputKind::Object, OutputKind::Listing, OutputKind::Dependencies};
+constexpr const char* kExtensions[] = {".mpo", ".lst", ".d", ".sym"};
+constexpr OutputKind kKinds[] = {OutputKind::Object, OutputKind::Listing, OutputKind::Dependencies,
+                                 OutputKind::Symbols};
 
 }  // namespace
 
@@ -73,7 +74,8 @@ void OutputFiles::fail_commit(OutputKind kind) {
   switch (kind) {
     case OutputKind::Object: as_.diag.report_error(ERR_OBJECT_WRITE); break;
     case OutputKind::Listing: as_.diag.report_error(ERR_LIST_WRITE); break;
-    case OutputKind::Dependencies: as_.errors.fatal_file_error("can't write", path(kind));
+    case OutputKind::Dependencies:
+    case OutputKind::Symbols: as_.errors.fatal_file_error("can't write", path(kind));
   }
 }
 

@@ -1,4 +1,4 @@
-// The files a source writes: its object file, listing and dependency file. Each is a new
+// The files a source writes: its object file, listing, dependency and symbol file. Each is a new
 // version that replaces the file at its path only when the source is finished and every one
 // of them is complete, so a source that ends abnormally leaves all of them as they were.
 // Outputs are compared as files with what the run reads and writes: none may replace an
@@ -17,7 +17,7 @@ namespace kora {
 
 class Assembler;
 
-enum class OutputKind { Object, Listing, Dependencies };
+enum class OutputKind { Object, Listing, Dependencies, Symbols };
 
 class OutputFiles {
  public:
@@ -26,7 +26,8 @@ class OutputFiles {
   // A source opened for assembly; it is an input of the run from now on.
   void start_source(const std::string& path);
   // Opens the new version of the source's output of that kind: the base name with ".mpo",
-  // ".lst" or ".d". The run ends when it cannot be made or would replace a file it must not.
+  // ".lst", ".d" or ".sym". The run ends when it cannot be made or would replace a file it must
+  // not.
   OutputStream& open(OutputKind kind);
   // A COPY file opened for the source; the run ends when an output of the source would
   // replace it.
@@ -58,7 +59,7 @@ class OutputFiles {
   void fail_commit(OutputKind kind);
 
   Assembler& as_;
-  std::array<Output, 3> outputs_;
+  std::array<Output, 4> outputs_;
   std::string source_identity_;
   // The sources and COPY files read in the run, and the files that earlier sources wrote.
   std::set<std::string> input_identities_;

@@ -8,6 +8,7 @@
 #include "link/options.h"
 #include "link/outputs.h"
 #include "link/placement.h"
+#include "link/symbol_listing.h"
 #include "link/symbol_table.h"
 #include "text/columns.h"
 
@@ -53,6 +54,9 @@ int run_linker(const std::vector<std::string>& args, FileSystem& files, OutputSt
   if (diagnostics.error_count() != 0) return 1;
   for (InputModule& input : library_modules) input.member = input.module.identifier;
   pull_library_modules(modules, library_modules);
+  std::vector<std::vector<objfile::Label>> labels;
+  if (!options.symbols.empty()) labels = read_module_labels(modules, files, diagnostics);
+  if (diagnostics.error_count() != 0) return 1;
   // The symbols are checked even when placement failed: their names do not depend on it.
   const Layout layout = layout_of(options.regions, options.base);
   place_modules(modules, layout, options.placements, diagnostics);
@@ -69,6 +73,9 @@ int run_linker(const std::vector<std::string>& args, FileSystem& files, OutputSt
   std::vector<Output> outputs;  // the image last
   if (!options.map.empty())
     outputs.push_back({options.map, link_map(modules, layout, symbols, image)});
+  if (!options.symbols.empty()) {
+    outputs.push_back({options.symbols, symbol_listing(modules, symbols, labels)});
+  }
   const std::string identifier = identifier_of(modules);
   outputs.push_back({options.output, options.format->write(image, {identifier, options.fill})});
   return write_outputs(outputs, files, diagnostics) ? 0 : 1;

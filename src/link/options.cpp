@@ -10,7 +10,7 @@ namespace kora::link {
 namespace {
 
 // The options that take a value, by every name they go by.
-enum class Valued { None, Output, Format, Base, Fill, Map, Region, Place, Library };
+enum class Valued { None, Output, Format, Base, Fill, Map, Symbols, Region, Place, Library };
 
 Valued valued_option(std::string_view name) {
   if (name == "-o" || name == "--output") return Valued::Output;
@@ -18,6 +18,7 @@ Valued valued_option(std::string_view name) {
   if (name == "--base") return Valued::Base;
   if (name == "--fill") return Valued::Fill;
   if (name == "--map") return Valued::Map;
+  if (name == "--symbols") return Valued::Symbols;
   if (name == "--region") return Valued::Region;
   if (name == "--place") return Valued::Place;
   if (name == "--library") return Valued::Library;
@@ -191,6 +192,7 @@ CommandLine parse_command_line(const std::vector<std::string>& args,
     switch (kind) {
       case Valued::Output: options.output = value; break;
       case Valued::Map: options.map = value; break;
+      case Valued::Symbols: options.symbols = value; break;
       case Valued::Library: options.libraries.push_back(value); break;
       case Valued::Format:
         format = format_named(value);
@@ -255,6 +257,10 @@ CommandLine parse_command_line(const std::vector<std::string>& args,
     fail("no output file; name it with -o FILE");
   } else if (options.output == options.map) {
     fail("the image and the map would both be " + quoted(options.output));
+  } else if (options.output == options.symbols) {
+    fail("the image and the symbol file would both be " + quoted(options.output));
+  } else if (!options.map.empty() && options.map == options.symbols) {
+    fail("the map and the symbol file would both be " + quoted(options.map));
   } else if (!format) {
     format = format_of_path(options.output);
     if (!format) {
@@ -286,6 +292,7 @@ std::string help_text() {
          "  --library FILE     link those of FILE's modules that define a name still needed\n"
          "  --fill BYTE        byte for the gaps of a binary image (default FF)\n"
          "  --map FILE         write a link map\n"
+         "  --symbols FILE     write every symbol at its final address, sorted by address\n"
          "  --allow-overlap    let the later of two writes to a byte win, with a warning\n"
          "  -h, --help         show this help\n"
          "  --version          show the version\n"

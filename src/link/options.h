@@ -40,6 +40,7 @@ struct LinkOptions {
   std::vector<Placement> placements;  // each region named is one of regions
   std::uint8_t fill = 0xFF;           // --fill: gaps of a binary image
   std::string map;                    // --map: "" for none
+  std::string symbols;                // --symbols: "" for none
   bool allow_overlap = false;         // --allow-overlap
   bool help = false;                  // -h, --help
   bool version = false;               // --version

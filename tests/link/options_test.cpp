@@ -196,6 +196,7 @@ TEST(LinkOptions, HelpAndVersionGoToStandardOutput) {
             "  --library FILE     link those of FILE's modules that define a name still needed\n"
             "  --fill BYTE        byte for the gaps of a binary image (default FF)\n"
             "  --map FILE         write a link map\n"
+            "  --symbols FILE     write every symbol at its final address, sorted by address\n"
             "  --allow-overlap    let the later of two writes to a byte win, with a warning\n"
             "  -h, --help         show this help\n"
             "  --version          show the version\n"
