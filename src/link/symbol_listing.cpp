@@ -13,6 +13,8 @@ namespace kora::link {
 namespace {
 
 constexpr std::string_view kMissing = "No such file or directory";
+// The labels of the largest module an assembly can make fit many times over.
+constexpr std::size_t kLargestSymbolFile = 1 << 24;
 
 struct Entry {
   std::uint16_t address = 0;
@@ -32,14 +34,7 @@ std::vector<std::vector<objfile::Label>> read_module_labels(const std::vector<In
     const std::string path = objfile::symbol_file_path(input.path);
     std::string text;
     std::string reason;
-    const bool read = read_blocks(
-        files, path,
-        [&text](std::string_view block) {
-          text.append(block);
-          return true;
-        },
-        reason);
-    if (!read) {
+    if (!read_whole_file(files, path, kLargestSymbolFile, text, reason)) {
       if (reason != kMissing) diagnostics.error(path, 0, "cannot open: " + reason);
       continue;
     }

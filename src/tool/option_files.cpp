@@ -6,6 +6,8 @@ namespace kora {
 namespace {
 
 constexpr char kOptionFileMark = '@';
+// Far more than any layout needs.
+constexpr std::size_t kLargestOptionFile = 1 << 20;
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
 
@@ -32,17 +34,10 @@ class Expander {
     }
     std::string text;
     std::string reason;
-    const bool read = read_blocks(
-        files_, path,
-        [&text](std::string_view block) {
-          text.append(block);
-          return true;
-        },
-        reason);
-    if (!read) {
+    if (!read_whole_file(files_, path, kLargestOptionFile, text, reason)) {
       // An option file named on the command line is the file the message is about.
-      if (origin.file.empty()) return fail({path, 0}, "cannot open option file: " + reason);
-      return fail(origin, "cannot open option file '" + path + "': " + reason);
+      if (origin.file.empty()) return fail({path, 0}, "cannot read option file: " + reason);
+      return fail(origin, "cannot read option file '" + path + "': " + reason);
     }
     open_.push_back(key);
     const bool sound = split(text, path);

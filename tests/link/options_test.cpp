@@ -172,7 +172,7 @@ TEST(LinkOptions, OptionFilesGiveTheirArgumentsAndNameTheirLinesInErrors) {
   const LinkRun missing = link(objects, {"a.mpo", "-o", "rom.bin", "@none.lnk"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err,
-            "kora-link: none.lnk: error: cannot open option file: No such file or directory\n");
+            "kora-link: none.lnk: error: cannot read option file: No such file or directory\n");
   EXPECT_FALSE(bad.has("rom.bin") || missing.has("rom.bin"));
 }
 

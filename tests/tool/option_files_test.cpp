@@ -51,18 +51,21 @@ TEST(OptionFiles, UnreadableAndSelfIncludingFilesAreErrorsWithTheirPlace) {
     std::string error;
   };
   const Case cases[] = {
-      {{"@missing.lnk"}, "missing.lnk", 0, "cannot open option file: No such file or directory"},
+      {{"@missing.lnk"}, "missing.lnk", 0, "cannot read option file: No such file or directory"},
       {{"@outer.lnk"},
        "outer.lnk",
        2,
-       "cannot open option file 'missing.lnk': No such file or directory"},
+       "cannot read option file 'missing.lnk': No such file or directory"},
       {{"@self.lnk"}, "self.lnk", 1, "option file 'self.lnk' includes itself"},
+      // An endless file costs no memory.
+      {{"@big.lnk"}, "big.lnk", 0, "cannot read option file: larger than 1048576 bytes"},
       // Through another file and under another spelling of its name.
       {{"@ring.lnk"}, "ring2.lnk", 1, "option file './ring.lnk' includes itself"},
   };
   MemoryFileSystem files;
   files.files["outer.lnk"] = "a.mpo\n@missing.lnk\n";
   files.files["self.lnk"] = "@self.lnk\n";
+  files.files["big.lnk"] = std::string((1 << 20) + 1, ' ');
   files.files["ring.lnk"] = "@ring2.lnk";
   files.files["ring2.lnk"] = "@./ring.lnk";
   for (const Case& c : cases) {
