@@ -1,7 +1,6 @@
 #include "link/placement.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "text/columns.h"
 #include "text/hex.h"
