@@ -83,7 +83,7 @@ int run_dump(FileSystem& files, OutputStream& out, OutputStream& err,
     objfile::ModuleSequenceReader reader(
         [&](const objfile::Problem& problem) { err.write(problem_line(name, problem)); });
     if (!read_through(files, name, reader)) {
-      err.write(diagnostic_line("kora-dump", {name}, Severity::Error, "cannot read the file"));
+      err.write(diagnostic_line({name}, Severity::Error, "cannot read the file"));
       status = kStatusProblem;
       continue;
     }
@@ -98,7 +98,7 @@ int run_dump(FileSystem& files, OutputStream& out, OutputStream& err,
     }
     if (sound && mode == Mode::Disassemble && modules.size() > 1) {
       err.write(diagnostic_line(
-          "kora-dump", {name}, Severity::Error,
+          {name}, Severity::Error,
           "holds " + std::to_string(modules.size()) + " modules; --disassemble takes one"));
       sound = false;
     }

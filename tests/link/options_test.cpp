@@ -166,13 +166,12 @@ TEST(LinkOptions, OptionFilesGiveTheirArgumentsAndNameTheirLinesInErrors) {
   const LinkRun bad = link(objects, {"a.mpo", "@bad.lnk"});
   EXPECT_EQ(bad.status, 1);
   EXPECT_EQ(bad.err,
-            "kora-link: bad.lnk:3: error: invalid address '>10000' for --base; give 0 to FFFF as "
+            "bad.lnk:3: error: invalid address '>10000' for --base; give 0 to FFFF as "
             ">F000, 0xF000 or decimal\n" +
                 std::string(usage_line()));
   const LinkRun missing = link(objects, {"a.mpo", "-o", "rom.bin", "@none.lnk"});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.err,
-            "kora-link: none.lnk: error: cannot read option file: No such file or directory\n");
+  EXPECT_EQ(missing.err, "none.lnk: error: cannot read option file: No such file or directory\n");
   EXPECT_FALSE(bad.has("rom.bin") || missing.has("rom.bin"));
 }
 

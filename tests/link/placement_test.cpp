@@ -88,15 +88,15 @@ TEST(Placement, LayoutsThatDoNotHoldAreErrorsAndWriteNothing) {
       {{"--region", "ROM=>F000->F00F", "--place", "c.mpo=>F00B", "--region", "VEC=>FFF0->FFFF"},
        "kora-link: error: ROM overflows by 5 bytes at b.mpo\n"},
       {{"--region", "ROM=>F000->FFFD"},
-       "kora-link: d.mpo:1: error: bytes at >FFFE->FFFF outside every region\n"},
+       "d.mpo:1: error: bytes at >FFFE->FFFF outside every region\n"},
       {{"--region", "ROM=>F000->FFFF", "--place", "a.mpo=>0100"},
-       "kora-link: a.mpo: error: relocatable section placed at >0100, outside every region\n"},
+       "a.mpo: error: relocatable section placed at >0100, outside every region\n"},
       {{"--place", "a.mpo=>FFFA"},
-       "kora-link: a.mpo: error: relocatable section runs past >FFFF (ends at >10001)\n"},
+       "a.mpo: error: relocatable section runs past >FFFF (ends at >10001)\n"},
       {{"--place", "x.mpo=>0"}, "kora-link: error: unknown module 'x.mpo' in --place\n"},
       {{"--place", "b.mpo=>0"},
        "kora-link: error: 'b.mpo' in --place names 2 modules: b.mpo lib/b.mpo\n"
-       "kora-link: lib/b.mpo:1: error: duplicate definition of SUB (also defined in b.mpo:1)\n"},
+       "lib/b.mpo:1: error: duplicate definition of SUB (also defined in b.mpo:1)\n"},
       {{"--place", "a.mpo=>0", "--place", "MAIN=>100"},
        "kora-link: error: a.mpo is placed twice (also by the command line)\n"},
       {{"--place", "a.mpo=ROM"},
@@ -138,7 +138,7 @@ TEST(Placement, LayoutsThatDoNotHoldAreErrorsAndWriteNothing) {
   }
   const LinkRun from_file = link(objects, {"-o", "rom.hex", "a.mpo", "@board.lnk"});
   EXPECT_EQ(from_file.err,
-            "kora-link: board.lnk:2: error: unknown region 'RAM' in --place 'a.mpo=RAM'\n" + usage);
+            "board.lnk:2: error: unknown region 'RAM' in --place 'a.mpo=RAM'\n" + usage);
 }
 
 }  // namespace

@@ -132,15 +132,15 @@ TEST(SymbolListing, LabelsBesideTheModuleAndSymbolFilesThatDoNotBelong) {
   };
   const Case cases[] = {
       {"KORA SYMBOLS 0003 OTHER   \n0001 R LOOP\n",
-       "kora-link: m.sym:1: error: does not belong to m.mpo: it is of 'OTHER', size >0003; the "
+       "m.sym:1: error: does not belong to m.mpo: it is of 'OTHER', size >0003; the "
        "module is 'MAIN', size >0003\n"},
       {"KORA SYMBOLS 0004 MAIN    \n",
-       "kora-link: m.sym:1: error: does not belong to m.mpo: it is of 'MAIN', size >0004; the "
+       "m.sym:1: error: does not belong to m.mpo: it is of 'MAIN', size >0004; the "
        "module is 'MAIN', size >0003\n"},
       {"KORA SYMBOLS 0003 MAIN    \n0001 R LOOP\n0001 X LOOP2\n",
-       "kora-link: m.sym:3: error: not a label line 'VALUE A|R NAME'\n"},
+       "m.sym:3: error: not a label line 'VALUE A|R NAME'\n"},
       {"MAIN 0003\n",
-       "kora-link: m.sym:1: error: not a symbol file: the first line is not 'KORA "
+       "m.sym:1: error: not a symbol file: the first line is not 'KORA "
        "SYMBOLS SIZE IDENT'\n"},
   };
   for (const Case& c : cases) {
