@@ -125,6 +125,12 @@ class FileSystem {
 bool read_blocks(FileSystem& files, const std::string& path,
                  const std::function<bool(std::string_view block)>& take, std::string& reason);
 
+// The whole file into text, for small files read at once (option files, symbol files); false
+// and why in reason when it cannot be read or holds more than limit bytes, so that an
+// endless input (/dev/zero) costs no memory.
+bool read_whole_file(FileSystem& files, const std::string& path, std::size_t limit,
+                     std::string& text, std::string& reason);
+
 class Clock {
  public:
   virtual ~Clock() = default;
