@@ -12,7 +12,6 @@
 namespace kora::link {
 namespace {
 
-constexpr std::string_view kMissing = "No such file or directory";
 // The labels of the largest module an assembly can make fit many times over.
 constexpr std::size_t kLargestSymbolFile = 1 << 24;
 
@@ -32,10 +31,12 @@ std::vector<std::vector<objfile::Label>> read_module_labels(const std::vector<In
     const InputModule& input = modules[m];
     if (!input.member.empty()) continue;
     const std::string path = objfile::symbol_file_path(input.path);
+    // A module assembled without --symbols has none: its local labels are left out.
+    if (!files.exists(path)) continue;
     std::string text;
     std::string reason;
     if (!read_whole_file(files, path, kLargestSymbolFile, text, reason)) {
-      if (reason != kMissing) diagnostics.error(path, 0, "cannot open: " + reason);
+      diagnostics.error(path, 0, "cannot open: " + reason);
       continue;
     }
     objfile::Problem problem;

@@ -114,6 +114,9 @@ class FileSystem {
   // is left behind.
   virtual std::unique_ptr<OutputFile> open_write(const std::string& path, std::string& reason) = 0;
   virtual FileIdentity identify(const std::string& path) = 0;
+  // Whether the name leads to anything (a file, a directory, a device): a file that may
+  // be absent is told from one that cannot be read.
+  virtual bool exists(const std::string& path) = 0;
 
   // The same, where the reason is not shown.
   std::unique_ptr<InputStream> open_read(const std::string& path);

@@ -150,6 +150,16 @@ TEST(SymbolListing, LabelsBesideTheModuleAndSymbolFilesThatDoNotBelong) {
     EXPECT_EQ(bad.err, c.err);
     EXPECT_FALSE(bad.has("rom.sym") || bad.has("rom.hex")) << c.labels;
   }
+  // A symbol file that is there but cannot be read is an error, unlike one that is absent
+  // (t.mpo has none).
+  MemoryFileSystem unreadable;
+  unreadable.files = files;
+  unreadable.files.erase("m.sym");
+  unreadable.directories.insert("m.sym");
+  const LinkRun directory = link_on(unreadable, args);
+  EXPECT_EQ(directory.status, 1);
+  EXPECT_EQ(directory.err, "m.sym: error: cannot open: Is a directory\n");
+  EXPECT_FALSE(directory.has("rom.sym") || directory.has("rom.hex"));
   // The labels beside an input are not replaced by the symbol file.
   const LinkRun clash = link(files, {"--symbols", "m.sym", "-o", "rom.hex", "m.mpo", "t.mpo"});
   EXPECT_EQ(clash.err,
