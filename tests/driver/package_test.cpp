@@ -123,13 +123,13 @@ TEST_F(Package, InstalledKoraAssemblesTheBundledExample) {
   ASSERT_EQ(unpacked.status, 0) << unpacked.out << unpacked.err;
 
   const fs::path usr = root / "usr";
-  for (const char* program : {"kora", "kora-link", "kora-dump", "kora-sim"}) {
+  for (const char* program : {"kora", "kora-link", "kora-dump", "kora-sim", "kora-lsp"}) {
     EXPECT_EQ(::access((usr / "bin" / program).c_str(), X_OK), 0) << program;
   }
   // The manual pages as they are in the source tree.
   const fs::path man = (fs::path(KORA_FIXTURES_DIR) / "../../../man").lexically_normal();
   for (const char* page : {"man1/kora.1", "man1/kora-link.1", "man1/kora-dump.1", "man1/kora-sim.1",
-                           "man5/kora-mpo.5"}) {
+                           "man1/kora-lsp.1", "man5/kora-mpo.5"}) {
     const std::string installed = read_whole(usr / "share/man" / page);
     EXPECT_FALSE(installed.empty()) << page;
     EXPECT_EQ(installed, read_whole(man / fs::path(page).filename())) << page;
