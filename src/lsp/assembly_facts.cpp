@@ -200,6 +200,28 @@ void place_columns(AssemblyFacts& facts) {
   }
 }
 
+// An absolute name whose defining line is "NAME EQU register" stands for the register.
+void mark_registers(AssemblyFacts& facts) {
+  for (AssemblySymbol& symbol : facts.symbols) {
+    if (symbol.attribute != SymbolAttribute::Absolute || !symbol.definition) continue;
+    const auto text = facts.texts.find(symbol.definition->file);
+    if (text == facts.texts.end()) continue;
+    const std::vector<std::string_view> lines = text_lines(text->second);
+    if (symbol.definition->line == 0 || symbol.definition->line > lines.size()) continue;
+    const std::string_view line = lines[symbol.definition->line - 1];
+    const std::vector<SourceToken> tokens = tokenize_line(line);
+    const auto operand = [&](std::size_t i) {
+      return i < tokens.size() ? tokens[i].kind : TokenKind::Comment;
+    };
+    if (operand(0) == TokenKind::Label && operand(1) == TokenKind::Directive &&
+        significant_name(line.substr(tokens[1].start, tokens[1].length)) == "EQU" &&
+        operand(2) == TokenKind::Register &&
+        (tokens.size() == 3 || tokens[3].kind == TokenKind::Comment)) {
+      symbol.attribute = SymbolAttribute::Register;
+    }
+  }
+}
+
 std::string read_text(FileSystem& files, const std::string& path) {
   std::string text;
   std::string reason;
@@ -297,6 +319,7 @@ AssemblyFacts assemble_for_editor(const AssemblyRequest& request, FileSystem& di
   facts.completed = listing != nullptr;
   if (listing != nullptr) ListingReader(facts, copy_numbers, request.source).read(*listing);
   place_columns(facts);
+  mark_registers(facts);
   return facts;
 }
 

@@ -30,7 +30,9 @@ struct AssemblyDiagnostic {
   std::vector<AssemblyDiagnostic> notes;
 };
 
-enum class SymbolAttribute { Absolute, Relocatable, External, Undefined };
+// A name given a register by EQU ("COUNT EQU R10") is absolute to the assembler; it is told
+// apart by its defining line.
+enum class SymbolAttribute { Absolute, Relocatable, External, Undefined, Register };
 
 struct AssemblySymbol {
   std::string name;  // the six significant characters, without padding

@@ -10,6 +10,7 @@ const char* attribute_name(SymbolAttribute attribute) {
     case SymbolAttribute::Absolute: return "absolute";
     case SymbolAttribute::Relocatable: return "relocatable";
     case SymbolAttribute::External: return "external";
+    case SymbolAttribute::Register: return "register";
     case SymbolAttribute::Undefined: break;
   }
   return "undefined";
@@ -18,7 +19,8 @@ const char* attribute_name(SymbolAttribute attribute) {
 std::string symbol_text(const AssemblySymbol& symbol) {
   std::string text = "**" + symbol.name + "**";
   if (symbol.attribute == SymbolAttribute::Absolute ||
-      symbol.attribute == SymbolAttribute::Relocatable) {
+      symbol.attribute == SymbolAttribute::Relocatable ||
+      symbol.attribute == SymbolAttribute::Register) {
     text += " = >" + hex_word(symbol.value) + " (" + std::to_string(symbol.value) + ")";
   }
   text += ", " + std::string(attribute_name(symbol.attribute));

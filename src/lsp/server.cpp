@@ -260,8 +260,9 @@ void LanguageServer::clear_published(const std::string& source) {
   published_.erase(source);
 }
 
-void LanguageServer::publish(const std::vector<std::string>& sources) {
-  for (const std::string& source : sources) {
+void LanguageServer::publish(const Workspace::Reassembled& reassembled) {
+  for (const std::string& source : reassembled.dropped) clear_published(source);
+  for (const std::string& source : reassembled.assembled) {
     const AssemblyFacts* facts = workspace_.facts_of_source(source);
     if (facts == nullptr) continue;
     std::set<std::string> now;

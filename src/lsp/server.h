@@ -34,8 +34,9 @@ class LanguageServer {
   void open_document(const json& params);
   void change_document(const json& params);
   void close_document(const json& params);
-  // Publishes the diagnostics of each source assembled, clearing those a file no longer has.
-  void publish(const std::vector<std::string>& sources);
+  // Publishes the diagnostics of each source assembled, clearing those a file no longer has
+  // and those of the sources no longer assembled on their own.
+  void publish(const Workspace::Reassembled& reassembled);
   void clear_published(const std::string& source);
   void find_root_from(const std::string& document);
   void send(const json& message);

@@ -18,11 +18,12 @@ std::string Workspace::name_for_assembler(const std::string& path) const {
   return relative.string();
 }
 
-std::vector<std::string> Workspace::reassemble(const std::string& path) {
+Workspace::Reassembled Workspace::reassemble(const std::string& path) {
   std::vector<std::string> sources;
   for (const auto& [source, facts] : assemblies_) {
+    if (source == path) continue;
     for (const std::string& copy : facts.copy_files) {
-      if (absolute(copy) == path && source != path) sources.push_back(source);
+      if (absolute(copy) == path) sources.push_back(source);
     }
   }
   if (sources.empty()) sources.push_back(path);
@@ -32,7 +33,27 @@ std::vector<std::string> Workspace::reassemble(const std::string& path) {
                                   config_.include_dirs};
     assemblies_[source] = assemble_for_editor(request, files_, documents_.texts());
   }
-  return sources;
+  // A document that another source reads as a COPY file is not assembled on its own too.
+  std::vector<std::string> dropped;
+  for (auto it = assemblies_.begin(); it != assemblies_.end();) {
+    if (read_as_copy(it->first)) {
+      dropped.push_back(it->first);
+      it = assemblies_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return {sources, dropped};
+}
+
+bool Workspace::read_as_copy(const std::string& path) const {
+  for (const auto& [source, facts] : assemblies_) {
+    if (source == path) continue;
+    for (const std::string& copy : facts.copy_files) {
+      if (absolute(copy) == path) return true;
+    }
+  }
+  return false;
 }
 
 const AssemblyFacts* Workspace::facts_of_source(const std::string& path) const {

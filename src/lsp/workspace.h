@@ -33,9 +33,14 @@ class Workspace {
   const DocumentStore& documents() const { return documents_; }
   FileSystem& files() { return files_; }
 
+  struct Reassembled {
+    std::vector<std::string> assembled;  // sources, by absolute path
+    // Sources no longer assembled on their own, since another source reads them as COPY files.
+    std::vector<std::string> dropped;
+  };
   // Assembles what the document's text changes: the document itself, or the sources that
-  // read it as a COPY file. The sources assembled, by absolute path.
-  std::vector<std::string> reassemble(const std::string& path);
+  // read it as a COPY file.
+  Reassembled reassemble(const std::string& path);
   // Forgets the assembly of a document that is closed.
   void forget(const std::string& path) { assemblies_.erase(path); }
 
@@ -54,6 +59,7 @@ class Workspace {
                                 std::uint32_t character) const;
 
  private:
+  bool read_as_copy(const std::string& path) const;
   // The name of a path for the assembler: relative to the root when it lies under it.
   std::string name_for_assembler(const std::string& path) const;
 

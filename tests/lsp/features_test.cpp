@@ -167,5 +167,31 @@ TEST(Features, PublishTheMessagesOfAChangeAndClearThemWhenMended) {
   EXPECT_EQ(mended.diagnostics(kMonitor), json::array());
 }
 
+TEST(Features, ACopyFileOpenedFirstAnswersFromTheSourceThatReadsIt) {
+  const auto open = [](const std::string& uri, const char* name) {
+    return notify("textDocument/didOpen",
+                  {{"textDocument",
+                    {{"uri", uri},
+                     {"languageId", "kora"},
+                     {"version", 1},
+                     {"text", read_file(fs::path(KORA_EXAMPLES_DIR) / name)}}}});
+  };
+  const auto hover_in_ports = [](int id, int line) {
+    return request(
+        id, "textDocument/hover",
+        {{"textDocument", {{"uri", kPorts}}}, {"position", {{"line", line}, {"character", 1}}}});
+  };
+  DiskFileSystem disk;
+  const ServerRun run =
+      serve({initialize_request(kRoot), notify("initialized"), open(kPorts, "ports.equ"),
+             open(kMonitor, "monitor.asm"), hover_in_ports(1, 10), hover_in_ports(2, 53),
+             request(3, "shutdown"), notify("exit")},
+            disk);
+  EXPECT_EQ(run.answer(1)["result"]["contents"]["value"],
+            "**LEDPRT** = >0106 (262), register\n\ndefined at examples/ports.equ:11; 5 references");
+  EXPECT_EQ(run.answer(2)["result"]["contents"]["value"],
+            "**COUNT** = >000A (10), register\n\ndefined at examples/ports.equ:54; 8 references");
+}
+
 }  // namespace
 }  // namespace kora::testing
