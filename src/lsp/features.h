@@ -1,6 +1,7 @@
 // The server's answers, each made from what the assembly of a document found. One feature
 // a file: publish_diagnostics, document_symbols, hover, navigation (definition,
-// references, rename), completion, listing_hints and semantic_tokens.
+// references, rename), completion, listing_hints (inlay hints or code lenses) and
+// semantic_tokens.
 #pragma once
 
 #include <map>
@@ -39,6 +40,8 @@ json completion(const Workspace& workspace, const std::string& path, std::uint32
 
 json listing_hints(const Workspace& workspace, const std::string& path, std::uint32_t first_line,
                    std::uint32_t last_line);
+// The same as code lenses, for the clients without inlay hints.
+json listing_lenses(const Workspace& workspace, const std::string& path);
 
 // The token types in the order the legend gives them to the client.
 json semantic_token_legend();

@@ -36,16 +36,23 @@ json capabilities(const json& client) {
       if (name == "utf-8") encoding = "utf-8";
     }
   }
-  return {{"positionEncoding", encoding},
-          {"textDocumentSync", {{"openClose", true}, {"change", 1}}},
-          {"hoverProvider", true},
-          {"definitionProvider", true},
-          {"referencesProvider", true},
-          {"documentSymbolProvider", true},
-          {"renameProvider", true},
-          {"completionProvider", json::object()},
-          {"inlayHintProvider", true},
-          {"semanticTokensProvider", {{"legend", semantic_token_legend()}, {"full", true}}}};
+  json offered_capabilities = {
+      {"positionEncoding", encoding},
+      {"textDocumentSync", {{"openClose", true}, {"change", 1}}},
+      {"hoverProvider", true},
+      {"definitionProvider", true},
+      {"referencesProvider", true},
+      {"documentSymbolProvider", true},
+      {"renameProvider", true},
+      {"completionProvider", json::object()},
+      {"inlayHintProvider", true},
+      {"semanticTokensProvider", {{"legend", semantic_token_legend()}, {"full", true}}}};
+  // The live listing as code lenses for a client that shows no inlay hints.
+  const bool inlay_hints = client.is_object() && client.contains("textDocument") &&
+                           client["textDocument"].is_object() &&
+                           client["textDocument"].contains("inlayHint");
+  if (!inlay_hints) offered_capabilities["codeLensProvider"] = json::object();
+  return offered_capabilities;
 }
 
 }  // namespace
@@ -165,6 +172,7 @@ json LanguageServer::answer_request(const std::string& method, const json& param
                          where.at("start").at("line").get<std::uint32_t>(),
                          where.at("end").at("line").get<std::uint32_t>());
   }
+  if (method == "textDocument/codeLens") return listing_lenses(workspace_, document_path(params));
   if (method == "textDocument/semanticTokens/full") {
     return semantic_tokens(workspace_, document_path(params));
   }

@@ -2,6 +2,7 @@
 // worked out from its source and its listing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -74,6 +75,7 @@ TEST(Features, AnswerFromTheAssemblyOfTheExample) {
       request(9, "textDocument/completion", at(98, 12)),
       request(10, "textDocument/semanticTokens/full", {{"textDocument", {{"uri", kMonitor}}}}),
       request(11, "textDocument/hover", at(98, 8)),
+      request(12, "textDocument/codeLens", {{"textDocument", {{"uri", kMonitor}}}}),
   });
   EXPECT_EQ(run.diagnostics(kMonitor), json::array());
 
@@ -114,6 +116,14 @@ TEST(Features, AnswerFromTheAssemblyOfTheExample) {
   EXPECT_EQ(hints[0]["label"], "F800");
   EXPECT_EQ(hints[1]["position"], json({{"line", 46}, {"character", 0}}));
   EXPECT_EQ(hints[1]["label"], "F800 000204070A0D1013");
+  // A client without inlay hints (this one has none) gets them as code lenses.
+  EXPECT_TRUE(run.answer(0)["result"]["capabilities"].contains("codeLensProvider"));
+  const json lenses = run.answer(12)["result"];
+  const auto lens = std::find_if(lenses.begin(), lenses.end(), [](const json& lens) {
+    return lens["range"]["start"]["line"] == 46;
+  });
+  ASSERT_NE(lens, lenses.end());
+  EXPECT_EQ((*lens)["command"]["title"], "F800 000204070A0D1013");
 
   EXPECT_EQ(run.answer(6)["error"]["code"], static_cast<int>(lsp::ErrorCode::RequestFailed));
   const json changes = run.answer(7)["result"]["changes"];
