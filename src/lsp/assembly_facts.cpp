@@ -40,10 +40,12 @@ std::uint16_t hex_value(std::string_view digits) {
 }
 
 // The option groups of the client with the letters taken out that would keep the listing
-// or the full map from being made, or that ask for help instead of an assembly.
+// or the full map from being made, or that ask for help instead of an assembly; what is no
+// option (a file name) is left out.
 std::vector<std::string> assembly_arguments(const AssemblyRequest& request) {
   std::vector<std::string> args;
   for (const std::string& option : request.options) {
+    if (!option.starts_with("-")) continue;
     if (option.starts_with("--")) {
       if (option != "--") args.push_back(option);
       continue;
