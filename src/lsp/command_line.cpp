@@ -34,8 +34,8 @@ int run_kora_lsp(const std::vector<std::string>& args, FileSystem& files, InputS
       return 0;
     }
     if (argument->name != "--stdio") {
-      err.write(diagnostic_line("kora-lsp", Severity::Error,
-                                "unknown argument '" + std::string(argument->text) + "'"));
+      err.write(program_diagnostic_line("kora-lsp", Severity::Error,
+                                        "unknown argument '" + std::string(argument->text) + "'"));
       err.write(kHelp);
       return kStatusUsage;
     }
