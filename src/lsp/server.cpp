@@ -218,9 +218,7 @@ json LanguageServer::initialize(const json& params) {
   if (root) {
     workspace_.set_root(std::filesystem::path(*root).lexically_normal().string());
     root_known_ = true;
-    workspace_.set_config(
-        load_workspace_config(initialization_options_, workspace_.files(), workspace_.root()));
-    if (!workspace_.config().problem.empty()) log_.write(workspace_.config().problem + "\n");
+    load_config();
   }
   return {{"capabilities", capabilities(params.value("capabilities", json::object()))},
           {"serverInfo", {{"name", "kora-lsp"}, {"version", std::string(kVersion)}}}};
@@ -230,8 +228,16 @@ void LanguageServer::find_root_from(const std::string& document) {
   if (root_known_) return;
   root_known_ = true;
   workspace_.set_root(std::filesystem::path(document).parent_path().string());
+  load_config();
+}
+
+void LanguageServer::load_config() {
   workspace_.set_config(
       load_workspace_config(initialization_options_, workspace_.files(), workspace_.root()));
+  if (!workspace_.config().problem.empty()) {
+    log_.write("kora-lsp: " + workspace_.config().problem + "\n");
+    log_.flush();
+  }
 }
 
 void LanguageServer::open_document(const json& params) {

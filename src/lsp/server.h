@@ -39,6 +39,8 @@ class LanguageServer {
   void publish(const Workspace::Reassembled& reassembled);
   void clear_published(const std::string& source);
   void find_root_from(const std::string& document);
+  // The configuration of the root; what is wrong with it goes to the log.
+  void load_config();
   void send(const json& message);
 
   OutputStream& out_;
