@@ -46,8 +46,13 @@ TEST(Neovim, ShowsTheAssemblersMessagesAndAHover) {
   scratch.write("equ.equ", "VALUE  EQU  >12\n       MOVV A,B\n");
   scratch.write("init.lua",
                 std::string("local KORA_LSP = \"") + KORA_LSP_BINARY + "\"\n" + kScript);
+  // Neovim's log, state and data stay in the scratch directory.
   const ProgramRun run =
-      run_program(scratch.root(), nvim, {"--headless", "--clean", "-c", "luafile init.lua"});
+      run_program(scratch.root(), on_path("env"),
+                  {"XDG_CACHE_HOME=" + scratch.path("cache").string(),
+                   "XDG_STATE_HOME=" + scratch.path("state").string(),
+                   "XDG_DATA_HOME=" + scratch.path("data").string(), nvim, "--headless", "--clean",
+                   "-i", "NONE", "-c", "luafile init.lua"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(scratch.read("received.txt"),
             "equ.equ:2: Invalid opcode\n"
