@@ -186,12 +186,14 @@ class ListingReader {
 
 // The column of each place: the n-th reference on a line is the n-th use of the name there.
 void place_columns(AssemblyFacts& facts) {
+  std::map<std::string, std::vector<std::string_view>> lines_of_file;
+  for (const auto& [name, text] : facts.texts) lines_of_file[name] = text_lines(text);
   for (AssemblySymbol& symbol : facts.symbols) {
     std::map<std::pair<std::string, std::uint32_t>, std::size_t> used;
     const auto locate = [&](SourcePlace& place) {
-      const auto text = facts.texts.find(place.file);
-      if (text == facts.texts.end()) return;
-      const std::vector<std::string_view> lines = text_lines(text->second);
+      const auto file = lines_of_file.find(place.file);
+      if (file == lines_of_file.end()) return;
+      const std::vector<std::string_view>& lines = file->second;
       if (place.line == 0 || place.line > lines.size()) return;
       const std::vector<SourceToken> tokens = name_tokens(lines[place.line - 1], symbol.name);
       std::size_t& n = used[{place.file, place.line}];
@@ -206,11 +208,7 @@ void place_columns(AssemblyFacts& facts) {
 void mark_registers(AssemblyFacts& facts) {
   for (AssemblySymbol& symbol : facts.symbols) {
     if (symbol.attribute != SymbolAttribute::Absolute || !symbol.definition) continue;
-    const auto text = facts.texts.find(symbol.definition->file);
-    if (text == facts.texts.end()) continue;
-    const std::vector<std::string_view> lines = text_lines(text->second);
-    if (symbol.definition->line == 0 || symbol.definition->line > lines.size()) continue;
-    const std::string_view line = lines[symbol.definition->line - 1];
+    const std::string_view line = line_at(facts, *symbol.definition);
     const std::vector<SourceToken> tokens = tokenize_line(line);
     const auto operand = [&](std::size_t i) {
       return i < tokens.size() ? tokens[i].kind : TokenKind::Comment;
@@ -238,6 +236,20 @@ std::string read_text(FileSystem& files, const std::string& path) {
 }
 
 }  // namespace
+
+std::string_view line_at(const AssemblyFacts& facts, const SourcePlace& place) {
+  const auto text = facts.texts.find(place.file);
+  if (text == facts.texts.end() || place.line == 0) return {};
+  std::string_view rest = text->second;
+  for (std::uint32_t n = 1; n < place.line; ++n) {
+    const std::size_t end = rest.find('\n');
+    if (end == std::string_view::npos) return {};
+    rest.remove_prefix(end + 1);
+  }
+  rest = rest.substr(0, rest.find('\n'));
+  if (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
+  return rest;
+}
 
 std::vector<AssemblyDiagnostic> parse_gnu_diagnostics(std::string_view stream) {
   static constexpr std::array<std::pair<std::string_view, Severity>, 4> kSeverities{{

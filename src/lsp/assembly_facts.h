@@ -72,6 +72,9 @@ struct AssemblyRequest {
 AssemblyFacts assemble_for_editor(const AssemblyRequest& request, FileSystem& disk,
                                   const std::map<std::string, std::string>& buffers);
 
+// The text of a place's line, as the assembly read it; empty when it has none.
+std::string_view line_at(const AssemblyFacts& facts, const SourcePlace& place);
+
 // The message lines of a --diagnostics=gnu stream, notes under the message before them;
 // other lines are passed over.
 std::vector<AssemblyDiagnostic> parse_gnu_diagnostics(std::string_view stream);

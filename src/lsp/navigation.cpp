@@ -13,23 +13,14 @@ json place_range(const AssemblyFacts& facts, const SourcePlace& place, std::size
     const std::uint32_t start = *place.column - 1;
     return range(line, start, start + static_cast<std::uint32_t>(name_length));
   }
-  std::uint32_t length = 0;
-  if (const auto text = facts.texts.find(place.file); text != facts.texts.end()) {
-    const std::vector<std::string_view> lines = text_lines(text->second);
-    if (line < lines.size()) length = static_cast<std::uint32_t>(lines[line].size());
-  }
-  return range(line, 0, length);
+  return range(line, 0, static_cast<std::uint32_t>(line_at(facts, place).size()));
 }
 
 // The length of the name at a place as it is written there (it may be longer than six).
 std::size_t written_length(const AssemblyFacts& facts, const SourcePlace& place,
                            const std::string& name) {
   if (!place.column) return name.size();
-  const auto text = facts.texts.find(place.file);
-  if (text == facts.texts.end()) return name.size();
-  const std::vector<std::string_view> lines = text_lines(text->second);
-  if (place.line == 0 || place.line > lines.size()) return name.size();
-  for (const SourceToken& token : name_tokens(lines[place.line - 1], name)) {
+  for (const SourceToken& token : name_tokens(line_at(facts, place), name)) {
     if (token.start + 1 == *place.column) return token.length;
   }
   return name.size();

@@ -9,13 +9,8 @@ namespace {
 // field there, or the whole line when no column is known.
 json place_range(const AssemblyFacts& facts, const SourcePlace& place) {
   const std::uint32_t line = place.line > 0 ? place.line - 1 : 0;
-  std::uint32_t length = 0;
-  std::string_view text;
-  if (const auto found = facts.texts.find(place.file); found != facts.texts.end()) {
-    const std::vector<std::string_view> lines = text_lines(found->second);
-    if (line < lines.size()) text = lines[line];
-  }
-  length = static_cast<std::uint32_t>(text.size());
+  const std::string_view text = line_at(facts, place);
+  const auto length = static_cast<std::uint32_t>(text.size());
   if (!place.column) return range(line, 0, length);
   const std::uint32_t start = std::min(*place.column - 1, length);
   std::uint32_t end = start;
