@@ -57,7 +57,8 @@ TEST(Library, AFileThatIsNoLibraryIsAnErrorWithItsLine) {
       link(objects, {"-o", "rom.bin", "main.mpo", "--library", "notes.lib", "--library", "none"});
   EXPECT_EQ(run.status, 1);
   const std::size_t line = 1 + std::count(objects["c.mpo"].begin(), objects["c.mpo"].end(), '\n');
-  EXPECT_EQ(run.err, "notes.lib:" + std::to_string(line) +
+  // A module of a file of several is named in each message.
+  EXPECT_EQ(run.err, "notes.lib(BMOD):" + std::to_string(line) +
                          ": error: unknown field tag 't' in column 1\n"
                          "none: error: cannot open: No such file or directory\n");
   EXPECT_FALSE(run.has("rom.bin"));
