@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "driver/dependency_file.h"
+#include "tool/diagnostic_line.h"
 #include "tool/version.h"
 
 namespace kora {
@@ -50,11 +51,11 @@ int Assembler::run(const std::vector<std::string>& args) {
     return 1;
   }
   options = command_line.options;
-  bool any_errors = false;
+  bool any_failed = false;
   try {
     for (const std::string& source : command_line.sources) {
       assemble_file(source);
-      any_errors = any_errors || diag.error_count() > 0;
+      any_failed = any_failed || source_failed();
     }
   } catch (const FatalDiagnostic& fatal) {
     // The message goes to standard output, not into the listing.
@@ -65,7 +66,11 @@ int Assembler::run(const std::vector<std::string>& args) {
     return end_abnormally();
   }
   // Assembly errors fail the run, so that a build does not go on with fallback encodings.
-  return any_errors ? 1 : 0;
+  return any_failed ? 1 : 0;
+}
+
+bool Assembler::source_failed() const {
+  return diag.error_count() > 0 || (options.opt_werror && diag.warning_count() > 0);
 }
 
 void Assembler::reset_file_state() {
@@ -146,6 +151,10 @@ void Assembler::finish_file() {
                 static_cast<unsigned>(diag.error_count()),
                 static_cast<unsigned>(diag.warning_count()));
   errors.write(summary);
+  if (options.opt_werror && diag.warning_count() > 0 && options.opt_gnu_diagnostics) {
+    errors.write(diagnostic_line("", {reader.source_path(), 0}, Severity::Error,
+                                 "warnings treated as errors"));
+  }
   if (options.opt_listing) {
     listing.list_count_line();
     listing.listing_file->put('\n');

@@ -31,6 +31,8 @@ bool take_long_option(const Argument& argument, CommandLine& line) {
     o.opt_deps = true;
   } else if (argument.name == "--include-dir" && value && !value->empty()) {
     o.include_dirs.emplace_back(*value);
+  } else if (argument.name == "--werror" && !value) {
+    o.opt_werror = true;
   } else {
     return false;
   }
@@ -61,6 +63,7 @@ void print_long_help(OutputStream& out) {
       " --diagnostics=gnu  Messages also as FILE:LINE: error: MESSAGE on stderr\n"
       " --include-dir=DIR  Search DIR for COPY files (repeatable)\n"
       " --deps             Make dependency file BASE.d\n"
+      " --werror           Warnings count as errors for the exit status\n"
       " --help             List help\n"
       " --version          Print the version\n"
       " --                 End of options\n"

@@ -23,6 +23,7 @@ struct Options {
   bool opt_gnu_diagnostics = false;       // --diagnostics=gnu: FILE:LINE lines on stderr too
   bool opt_deps = false;                  // --deps: a make dependency file per source
   std::vector<std::string> include_dirs;  // --include-dir=DIR, in command-line order
+  bool opt_werror = false;                // --werror: warnings fail the run as errors do
 };
 
 // What a long option asks of the run instead of assembling.
