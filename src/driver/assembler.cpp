@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "driver/dependency_file.h"
+#include "platform/memory_platform.h"
 #include "tool/diagnostic_line.h"
 #include "tool/version.h"
 
@@ -35,9 +36,18 @@ int Assembler::end_abnormally() {
 }
 
 int Assembler::run(const std::vector<std::string>& args) {
-  errors.write("VORTAN8 Assembler, Version " + std::string(kVersion) +
-               "\nCopyright (c) 2026 the KORA authors. MIT License.\n\n");
-  const CommandLine command_line = parse_command_line(args, platform.err);
+  // What the scan prints comes after the banner, which --quiet leaves out.
+  std::string scan_messages;
+  CommandLine command_line;
+  {
+    StringOutputStream scan_output(scan_messages);
+    command_line = parse_command_line(args, scan_output);
+  }
+  if (!command_line.options.opt_quiet) {
+    errors.write("VORTAN8 Assembler, Version " + std::string(kVersion) +
+                 "\nCopyright (c) 2026 the KORA authors. MIT License.\n\n");
+  }
+  errors.write(scan_messages);
   if (command_line.instead == RunInstead::Help) {
     print_long_help(platform.out);
     return 0;
@@ -107,7 +117,7 @@ void Assembler::assemble_file(const std::string& argument) {
   if (options.opt_deps && (options.opt_object || options.opt_listing)) {
     outputs.open(OutputKind::Dependencies);
   }
-  errors.write(source_path + "\n");
+  if (!options.opt_quiet) errors.write(source_path + "\n");
   run_pass_one();
   run_pass_two();
   finish_file();
@@ -150,7 +160,13 @@ void Assembler::finish_file() {
   std::snprintf(summary, sizeof summary, "Assembly complete %u Errors %u Warnings\n",
                 static_cast<unsigned>(diag.error_count()),
                 static_cast<unsigned>(diag.warning_count()));
-  errors.write(summary);
+  const bool failed = source_failed();
+  if (!options.opt_quiet) {
+    errors.write(summary);
+  } else if (failed) {
+    // Quiet about a source only while it succeeds; then the summary says which one failed.
+    errors.write(reader.source_path() + "\n" + summary);
+  }
   if (options.opt_werror && diag.warning_count() > 0 && options.opt_gnu_diagnostics) {
     errors.write(diagnostic_line("", {reader.source_path(), 0}, Severity::Error,
                                  "warnings treated as errors"));

@@ -33,6 +33,8 @@ bool take_long_option(const Argument& argument, CommandLine& line) {
     o.include_dirs.emplace_back(*value);
   } else if (argument.name == "--werror" && !value) {
     o.opt_werror = true;
+  } else if (argument.name == "--quiet" && !value) {
+    o.opt_quiet = true;
   } else {
     return false;
   }
@@ -64,6 +66,7 @@ void print_long_help(OutputStream& out) {
       " --include-dir=DIR  Search DIR for COPY files (repeatable)\n"
       " --deps             Make dependency file BASE.d\n"
       " --werror           Warnings count as errors for the exit status\n"
+      " --quiet            No banner, file names or summary unless it fails\n"
       " --help             List help\n"
       " --version          Print the version\n"
       " --                 End of options\n"
