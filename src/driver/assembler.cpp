@@ -182,6 +182,9 @@ void Assembler::finish_file() {
     listing.close();
   }
   write_dependency_file();
+  // An object with fallback encodings is never left for make to link; the listing, which
+  // shows why, stays.
+  if (failed && options.opt_no_object_on_error) outputs.remove(OutputKind::Object);
   // Only now that every output is complete does any of them replace the file at its path.
   outputs.commit();
   reader.close_source();
