@@ -7,9 +7,22 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/assembler.h"
+#include "codegen/encoder.h"
+#include "codegen/location_counter.h"
+#include "driver/diagnostics.h"
+#include "driver/file_state.h"
+#include "driver/options.h"
+#include "driver/pass.h"
 #include "generated_sources.h"
+#include "output/emitter.h"
+#include "output/listing.h"
+#include "output/object_writer.h"
 #include "platform/memory_platform.h"
+#include "source/line_numbers.h"
+#include "source/scanner.h"
+#include "symbols/expression.h"
+#include "symbols/name_scanner.h"
+#include "symbols/symbol_table.h"
 
 namespace {
 
@@ -21,14 +34,14 @@ class DiscardingStream : public kora::OutputStream {
   bool write_out(const char*, std::size_t) override { return true; }
 };
 
-// An assembler in pass 1 of a relocatable section, with labels L00000 up to count - 1
-// defined as addresses.
+// The parts of an assembly, wired as a run wires them, in pass 1 of a relocatable section,
+// with labels L00000 up to count - 1 defined as addresses.
 class Bench {
  public:
   explicit Bench(long labels = 0) {
-    as.pass.begin_pass_one({});
+    pass.begin_pass_one({});
     for (long k = 0; k < labels; ++k) {
-      kora::SymbolNode* node = as.symbols.lookup_symbol(padded(label_name(k)).c_str()).node;
+      kora::SymbolNode* node = symbols.lookup_symbol(padded(label_name(k)).c_str()).node;
       node->value = static_cast<std::uint16_t>(k);
       node->flags = kora::ATTR_DEFINED;
     }
@@ -43,20 +56,28 @@ class Bench {
   // Lines carry readable padding behind them, as the line reader leaves them.
   void load_line(const std::string& text) {
     line_ = text + std::string(kora::kLinePadding, '\0');
-    as.scan.source_line = std::string_view(line_.data(), text.size());
-    as.scan.scan_ptr = 0;
-    as.scan.next_char();
-    as.diag.start_line();
+    scan.source_line = std::string_view(line_.data(), text.size());
+    scan.scan_ptr = 0;
+    scan.next_char();
+    diag.start_line();
   }
 
-  kora::MemoryFileSystem files;
   std::string out;
-  std::string err;
   kora::StringOutputStream out_stream{out};
-  kora::StringOutputStream err_stream{err};
-  kora::FixedClock clock{0};
-  kora::Platform platform{files, clock, out_stream, err_stream};
-  kora::Assembler as{platform};
+  kora::Options options;
+  kora::Pass pass;
+  kora::LocationCounter location;
+  kora::FileState file;
+  kora::LineNumbers lines;
+  kora::Diagnostics diag{pass};
+  kora::Scanner scan;
+  kora::SymbolTable symbols{diag};
+  kora::NameScanner names{scan, symbols, diag, pass, location, lines};
+  kora::ExpressionEvaluator expr{scan, names, diag, pass};
+  kora::Listing listing{pass, options, location, scan, lines, file, out_stream};
+  kora::ObjectWriter object{diag, file};
+  kora::Emitter emitter{pass, location, object, listing, symbols, file};
+  kora::Encoder encoder{scan, expr, emitter, location, pass, diag};
 
  private:
   std::string line_;
@@ -69,8 +90,8 @@ void BM_EvaluateOperand(benchmark::State& state) {
   for (auto _ : state) {
     for (const std::string& operand : operands) {
       bench.load_line(operand);
-      bench.as.expr.evaluate_operand();
-      benchmark::DoNotOptimize(bench.as.expr.expr_value);
+      bench.expr.evaluate_operand();
+      benchmark::DoNotOptimize(bench.expr.expr_value);
     }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<long>(operands.size()));
@@ -87,7 +108,7 @@ void BM_SymbolLookup(benchmark::State& state) {
   }
   for (auto _ : state) {
     for (const std::string& name : names) {
-      benchmark::DoNotOptimize(bench.as.symbols.lookup_symbol(name.c_str()));
+      benchmark::DoNotOptimize(bench.symbols.lookup_symbol(name.c_str()));
     }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<long>(names.size()));
@@ -107,8 +128,8 @@ void BM_EncodeInstruction(benchmark::State& state) {
     for (const Statement& statement : statements) {
       const kora::Instruction instruction = *kora::lookup_mnemonic(statement.mnemonic);
       bench.load_line(statement.operands);
-      bench.as.location.move_to(0);
-      bench.as.encoder.encode_instruction(instruction);
+      bench.location.move_to(0);
+      bench.encoder.encode_instruction(instruction);
     }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<long>(statements.size()));
@@ -118,16 +139,16 @@ BENCHMARK(BM_EncodeInstruction);
 // Code bytes and words into object records, as pass 2 emits them.
 void BM_RecordWriter(benchmark::State& state) {
   Bench bench;
-  bench.as.pass.begin_pass_two({});
+  bench.pass.begin_pass_two({});
   DiscardingStream discarded;
-  bench.as.object.open(discarded);
+  bench.object.open(discarded);
   constexpr int kBytes = 1000;
   for (auto _ : state) {
     for (int i = 0; i < kBytes; i += 4) {
-      bench.as.emitter.emit_byte(static_cast<std::uint16_t>(i));
-      bench.as.emitter.emit_byte(0x12);
-      bench.as.emitter.emit_word(static_cast<std::uint16_t>(i * 3), kora::ATTR_DEFINED, 0);
-      bench.as.listing.line_byte_count = 0;
+      bench.emitter.emit_byte(static_cast<std::uint16_t>(i));
+      bench.emitter.emit_byte(0x12);
+      bench.emitter.emit_word(static_cast<std::uint16_t>(i * 3), kora::ATTR_DEFINED, 0);
+      bench.listing.line_byte_count = 0;
     }
   }
   state.SetItemsProcessed(state.iterations() * kBytes);

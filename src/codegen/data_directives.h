@@ -9,11 +9,25 @@
 
 namespace kora {
 
-class Assembler;
+class Diagnostics;
+class Emitter;
+class ExpressionEvaluator;
+class Listing;
+class LocationCounter;
+class Pass;
+class Scanner;
 
 class DataDirectives {
  public:
-  explicit DataDirectives(Assembler& as) : as_(as) {}
+  DataDirectives(Scanner& scan, ExpressionEvaluator& expr, const LocationCounter& location,
+                 Emitter& emitter, Listing& listing, const Pass& pass, Diagnostics& diag)
+      : scan_(scan),
+        expr_(expr),
+        location_(location),
+        emitter_(emitter),
+        listing_(listing),
+        pass_(pass),
+        diag_(diag) {}
 
   void directive_text();
   // The value a label on the line takes: the address of the string's last byte, the byte
@@ -31,16 +45,22 @@ class DataDirectives {
   // Steps to the next operand of a list; false when the list has ended.
   bool next_operand();
 
-  // Position in source_line of the last character of the string just scanned.
-  std::size_t string_end = 0;
-
  private:
   bool scan_string_sign();
   // Truncation: after the statement's first printed line, nothing more is listed.
   void suppress_after_first_line(bool truncate);
   void drop_unprinted_bytes(bool truncate);
 
-  Assembler& as_;
+  Scanner& scan_;
+  ExpressionEvaluator& expr_;
+  const LocationCounter& location_;
+  Emitter& emitter_;
+  Listing& listing_;
+  const Pass& pass_;
+  Diagnostics& diag_;
+
+  // Position in source_line of the last character of the string just scanned.
+  std::size_t string_end_ = 0;
 };
 
 }  // namespace kora

@@ -11,7 +11,12 @@
 
 namespace kora {
 
-class Assembler;
+class Diagnostics;
+class Emitter;
+class ExpressionEvaluator;
+class LocationCounter;
+class Pass;
+class Scanner;
 
 // An operand as the encoder read it: the mode bits that select the instruction's form, and
 // the value (with its attributes, for a word) that the operand's bytes come from.
@@ -23,7 +28,14 @@ struct EncodedOperand {
 
 class Encoder {
  public:
-  explicit Encoder(Assembler& as) : as_(as) {}
+  Encoder(Scanner& scan, ExpressionEvaluator& expr, Emitter& emitter,
+          const LocationCounter& location, const Pass& pass, Diagnostics& diag)
+      : scan_(scan),
+        expr_(expr),
+        emitter_(emitter),
+        location_(location),
+        pass_(pass),
+        diag_(diag) {}
 
   void encode_instruction(Instruction instruction);
 
@@ -43,9 +55,6 @@ class Encoder {
   void expect_comma();
   void emit_displacement();
 
-  std::uint16_t operand_mode = 0;
-  bool indexed_by_b = false;
-
  private:
   void fail_operand(DiagnosticCode code);
   bool is_stack_status_operand() const;
@@ -59,7 +68,15 @@ class Encoder {
   void encode_destination(const EncodedOperand& source, bool register_form);
   void emit(std::uint16_t byte);
 
-  Assembler& as_;
+  Scanner& scan_;
+  ExpressionEvaluator& expr_;
+  Emitter& emitter_;
+  const LocationCounter& location_;
+  const Pass& pass_;
+  Diagnostics& diag_;
+
+  std::uint16_t operand_mode_ = 0;
+  bool indexed_by_b_ = false;
   Instruction instruction_;
   FormCache forms_;
 };

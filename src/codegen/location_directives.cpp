@@ -1,111 +1,111 @@
 #include "codegen/location_directives.h"
 
-#include "driver/assembler.h"
+#include "codegen/location_counter.h"
+#include "driver/diagnostics.h"
+#include "output/emitter.h"
+#include "output/listing.h"
+#include "source/scanner.h"
+#include "symbols/expression.h"
 
 namespace kora {
 
 std::uint16_t LocationDirectives::known_operand(std::uint16_t fallback) {
-  as_.expr.evaluate_operand();
-  if ((as_.expr.expr_attr & ATTR_KNOWN) == 0) {
-    as_.diag.report_error(ERR_INVALID_EXPRESSION);
+  expr_.evaluate_operand();
+  if ((expr_.expr_attr & ATTR_KNOWN) == 0) {
+    diag_.report_error(ERR_INVALID_EXPRESSION);
     return fallback;
   }
-  return as_.expr.expr_value;
+  return expr_.expr_value;
 }
 
 std::uint16_t LocationDirectives::not_forward_operand() {
-  as_.expr.evaluate_operand();
-  if ((as_.expr.expr_attr & ATTR_FORWARD) != 0) {
-    as_.diag.report_error(ERR_INVALID_EXPRESSION);
+  expr_.evaluate_operand();
+  if ((expr_.expr_attr & ATTR_FORWARD) != 0) {
+    diag_.report_error(ERR_INVALID_EXPRESSION);
     return 0;
   }
-  return as_.expr.expr_value;
+  return expr_.expr_value;
 }
 
 LabelValue LocationDirectives::directive_aorg() {
-  LocationCounter& location = as_.location;
-  as_.emitter.leave_dummy_section();
-  as_.emitter.note_origin();
-  location.update_high_water();
+  emitter_.leave_dummy_section();
+  emitter_.note_origin();
+  location_.update_high_water();
   const std::uint16_t origin =
-      as_.scan.current_char == 0 ? location.absolute_high_water() : known_operand(0);
-  if (origin < location.value()) as_.diag.report_error(ERR_OVERLAPPING_CODE);
-  location.move_to(origin);
-  location.enter_absolute_section();
-  as_.emitter.load_address(origin);
-  as_.listing.list_now();
-  return location.here();
+      scan_.current_char == 0 ? location_.absolute_high_water() : known_operand(0);
+  if (origin < location_.value()) diag_.report_error(ERR_OVERLAPPING_CODE);
+  location_.move_to(origin);
+  location_.enter_absolute_section();
+  emitter_.load_address(origin);
+  listing_.list_now();
+  return location_.here();
 }
 
 LabelValue LocationDirectives::directive_dorg() {
   const std::uint16_t origin = not_forward_operand();
-  as_.location.move_to(origin);
-  as_.emitter.enter_dummy_section();
-  as_.listing.list_now();
-  return as_.location.here();
+  location_.move_to(origin);
+  emitter_.enter_dummy_section();
+  listing_.list_now();
+  return location_.here();
 }
 
 LabelValue LocationDirectives::directive_rorg() {
-  LocationCounter& location = as_.location;
-  as_.emitter.leave_dummy_section();
-  as_.emitter.note_origin();
-  location.update_high_water();
+  emitter_.leave_dummy_section();
+  emitter_.note_origin();
+  location_.update_high_water();
   const std::uint16_t origin =
-      as_.scan.current_char == 0 ? location.relocatable_high_water() : not_forward_operand();
-  location.move_to(origin);
-  location.enter_relocatable_section();
-  as_.emitter.load_address(origin);
-  as_.listing.list_now();
-  return location.here();
+      scan_.current_char == 0 ? location_.relocatable_high_water() : not_forward_operand();
+  location_.move_to(origin);
+  location_.enter_relocatable_section();
+  emitter_.load_address(origin);
+  listing_.list_now();
+  return location_.here();
 }
 
 void LocationDirectives::directive_bss() {
-  LocationCounter& location = as_.location;
-  as_.emitter.note_origin();
+  emitter_.note_origin();
   const std::uint16_t size = known_operand(0);
-  const auto end = static_cast<std::uint16_t>(location.value() + size);
-  as_.emitter.load_address(end);
+  const auto end = static_cast<std::uint16_t>(location_.value() + size);
+  emitter_.load_address(end);
   // The line shows the start of the block; the label takes the line start too.
-  as_.listing.list_now();
-  location.move_to(end);
+  listing_.list_now();
+  location_.move_to(end);
 }
 
 LabelValue LocationDirectives::directive_bes() {
-  LocationCounter& location = as_.location;
-  as_.emitter.note_origin();
-  location.advance(known_operand(0));
-  as_.emitter.load_address(location.value());
-  as_.listing.list_now();
-  return location.here();
+  emitter_.note_origin();
+  location_.advance(known_operand(0));
+  emitter_.load_address(location_.value());
+  listing_.list_now();
+  return location_.here();
 }
 
 LabelValue LocationDirectives::directive_even() {
-  LocationCounter& location = as_.location;
-  if (as_.scan.current_char == 0) {
-    const std::uint16_t start = location.value();
+  if (scan_.current_char == 0) {
+    const std::uint16_t start = location_.value();
     if ((start & 1) != 0) {
       // The pad byte is emitted one address ahead, so that the listing line shows the
       // aligned address, and the counter is moved back behind it.
       const auto aligned = static_cast<std::uint16_t>(start + 1);
-      location.move_to(aligned);
-      as_.emitter.emit_byte(0);
-      location.move_to(aligned);
+      location_.move_to(aligned);
+      emitter_.emit_byte(0);
+      location_.move_to(aligned);
     } else {
-      as_.listing.list_now();
+      listing_.list_now();
     }
-    return location.here();
+    return location_.here();
   }
-  as_.emitter.note_origin();
+  emitter_.note_origin();
   std::uint16_t n = known_operand(1);
   if (n == 0) {
-    as_.diag.report_error(ERR_INVALID_EXPRESSION);
+    diag_.report_error(ERR_INVALID_EXPRESSION);
     n = 1;
   }
-  const std::uint32_t aligned = (static_cast<std::uint32_t>(location.value()) + n - 1) / n * n;
-  location.move_to(aligned > 0xFFFF ? 0 : static_cast<std::uint16_t>(aligned));
-  as_.emitter.load_address(location.value());
-  as_.listing.list_now();
-  return location.here();
+  const std::uint32_t aligned = (static_cast<std::uint32_t>(location_.value()) + n - 1) / n * n;
+  location_.move_to(aligned > 0xFFFF ? 0 : static_cast<std::uint16_t>(aligned));
+  emitter_.load_address(location_.value());
+  listing_.list_now();
+  return location_.here();
 }
 
 }  // namespace kora

@@ -7,11 +7,23 @@
 
 namespace kora {
 
-class Assembler;
+class Diagnostics;
+class Emitter;
+class ExpressionEvaluator;
+class Listing;
+class LocationCounter;
+class Scanner;
 
 class LocationDirectives {
  public:
-  explicit LocationDirectives(Assembler& as) : as_(as) {}
+  LocationDirectives(const Scanner& scan, ExpressionEvaluator& expr, LocationCounter& location,
+                     Emitter& emitter, Listing& listing, Diagnostics& diag)
+      : scan_(scan),
+        expr_(expr),
+        location_(location),
+        emitter_(emitter),
+        listing_(listing),
+        diag_(diag) {}
 
   // Each but BSS returns the value a label on its line takes: the location it leads to.
   LabelValue directive_aorg();
@@ -27,7 +39,12 @@ class LocationDirectives {
   std::uint16_t known_operand(std::uint16_t fallback);
   std::uint16_t not_forward_operand();
 
-  Assembler& as_;
+  const Scanner& scan_;
+  ExpressionEvaluator& expr_;
+  LocationCounter& location_;
+  Emitter& emitter_;
+  Listing& listing_;
+  Diagnostics& diag_;
 };
 
 }  // namespace kora

@@ -7,11 +7,30 @@
 
 namespace kora {
 
-class Assembler;
+class DataDirectives;
+class Diagnostics;
+class ExpressionEvaluator;
+class Listing;
+class NameScanner;
+class Pass;
+class Scanner;
+struct FileState;
+struct Options;
 
 class SymbolDirectives {
  public:
-  explicit SymbolDirectives(Assembler& as) : as_(as) {}
+  SymbolDirectives(Scanner& scan, ExpressionEvaluator& expr, NameScanner& names,
+                   DataDirectives& data, Listing& listing, Pass& pass, FileState& file,
+                   const Options& options, Diagnostics& diag)
+      : scan_(scan),
+        expr_(expr),
+        names_(names),
+        data_(data),
+        listing_(listing),
+        pass_(pass),
+        file_(file),
+        options_(options),
+        diag_(diag) {}
 
   // The value a label on the line takes: the operand's, or 0 when it is forward.
   LabelValue directive_equ();
@@ -25,7 +44,18 @@ class SymbolDirectives {
   void directive_page();
 
  private:
-  Assembler& as_;
+  Scanner& scan_;
+  ExpressionEvaluator& expr_;
+  NameScanner& names_;
+  // Reads the quoted strings and the lists of names.
+  DataDirectives& data_;
+  Listing& listing_;
+  // OPTION changes the pass's listing options.
+  Pass& pass_;
+  // IDT names the program.
+  FileState& file_;
+  const Options& options_;
+  Diagnostics& diag_;
 };
 
 }  // namespace kora

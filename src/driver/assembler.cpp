@@ -10,57 +10,60 @@
 namespace kora {
 
 Assembler::Assembler(Platform& world)
-    : platform(world),
-      errors(world.out, world.err),
-      outputs(*this),
-      diag(pass),
-      printer(listing, pass, reader, options, errors),
-      reader(*this),
-      stmt(*this),
-      symbols(diag),
-      names(scan, symbols, diag, pass, location, reader.line_numbers()),
-      expr(*this),
-      encoder(*this),
-      locations(*this),
-      data(*this),
-      symbol_directives(*this),
-      emitter(*this),
-      object(*this),
-      listing(*this),
-      xref(*this) {}
+    : platform_(world),
+      errors_(world.out, world.err),
+      diag_(pass_),
+      symbols_(diag_),
+      outputs_(world.files, file_, errors_, diag_),
+      reader_(world.files, options_, pass_, scan_, outputs_, errors_, diag_),
+      names_(scan_, symbols_, diag_, pass_, location_, reader_.line_numbers()),
+      expr_(scan_, names_, diag_, pass_),
+      listing_(pass_, options_, location_, scan_, reader_.line_numbers(), file_, world.out),
+      printer_(listing_, pass_, reader_, options_, errors_),
+      object_(diag_, file_),
+      emitter_(pass_, location_, object_, listing_, symbols_, file_),
+      xref_(listing_, symbols_, pass_),
+      encoder_(scan_, expr_, emitter_, location_, pass_, diag_),
+      locations_(scan_, expr_, location_, emitter_, listing_, diag_),
+      data_(scan_, expr_, location_, emitter_, listing_, pass_, diag_),
+      symbol_directives_(scan_, expr_, names_, data_, listing_, pass_, file_, options_, diag_),
+      directive_parts_{locations_, data_, symbol_directives_, reader_, listing_},
+      stmt_(reader_, scan_, names_, encoder_, directive_parts_, listing_, location_, pass_,
+            options_, diag_, printer_) {}
 
 int Assembler::end_abnormally() {
-  outputs.abandon();
-  errors.write("KORA: Abnormal termination\n");
+  outputs_.abandon();
+  errors_.write("KORA: Abnormal termination\n");
   return 1;
 }
 
 int Assembler::run(const std::vector<std::string>& args) {
-  // What the scan prints comes after the banner, which --quiet leaves out.
+  // What the scan prints comes after the banner, which --version leaves out (its line is all
+  // it prints) and so does --quiet.
   std::string scan_messages;
   CommandLine command_line;
   {
     StringOutputStream scan_output(scan_messages);
     command_line = parse_command_line(args, scan_output);
   }
-  if (!command_line.options.opt_quiet) {
-    errors.write("VORTAN8 Assembler, Version " + std::string(kVersion) +
-                 "\nCopyright (c) 2026 the KORA authors. MIT License.\n\n");
+  if (command_line.instead != RunInstead::Version && !command_line.options.opt_quiet) {
+    errors_.write("VORTAN8 Assembler, Version " + std::string(kVersion) +
+                  "\nCopyright (c) 2026 the KORA authors. MIT License.\n\n");
   }
-  errors.write(scan_messages);
+  errors_.write(scan_messages);
   if (command_line.instead == RunInstead::Help) {
-    print_long_help(platform.out);
+    print_long_help(platform_.out);
     return 0;
   }
   if (command_line.instead == RunInstead::Version) {
-    print_version(platform.out);
+    print_version(platform_.out);
     return 0;
   }
   if (command_line.sources.empty()) {
-    print_usage(platform.err);
+    print_usage(platform_.err);
     return 1;
   }
-  options = command_line.options;
+  options_ = command_line.options;
   bool any_failed = false;
   try {
     for (const std::string& source : command_line.sources) {
@@ -69,8 +72,8 @@ int Assembler::run(const std::vector<std::string>& args) {
     }
   } catch (const FatalDiagnostic& fatal) {
     // The message goes to standard output, not into the listing.
-    options.opt_listing = false;
-    printer.print_error_line(fatal.code);
+    options_.opt_listing = false;
+    printer_.print_error_line(fatal.code);
     return end_abnormally();
   } catch (const FatalError&) {
     return end_abnormally();
@@ -80,16 +83,16 @@ int Assembler::run(const std::vector<std::string>& args) {
 }
 
 bool Assembler::source_failed() const {
-  return diag.error_count() > 0 || (options.opt_werror && diag.warning_count() > 0);
+  return diag_.error_count() > 0 || (options_.opt_werror && diag_.warning_count() > 0);
 }
 
 void Assembler::reset_file_state() {
-  file.date_time_text = platform.clock.date_time_text();
-  diag.start_file();
-  listing.start_file();
-  file.program_id = "NO$IDT  ";
-  file.idt_seen = false;
-  emitter.start_file();
+  file_.date_time_text = platform_.clock.date_time_text();
+  diag_.start_file();
+  listing_.start_file();
+  file_.program_id = "NO$IDT  ";
+  file_.idt_seen = false;
+  emitter_.start_file();
 }
 
 bool Assembler::split_base_name(const std::string& argument) {
@@ -98,107 +101,107 @@ bool Assembler::split_base_name(const std::string& argument) {
   const std::size_t slash = argument.rfind('/');
   const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
   const std::size_t dot = argument.find('.', name_start);
-  file.base_name = argument.substr(0, dot);
+  file_.base_name = argument.substr(0, dot);
   return dot == std::string::npos;
 }
 
 void Assembler::assemble_file(const std::string& argument) {
-  symbols.free_symbol_tree();
+  symbols_.free_symbol_tree();
   reset_file_state();
   const bool no_extension = split_base_name(argument);
-  const std::string source_path = no_extension ? file.base_name + ".asm" : argument;
-  auto source = platform.files.open_read(source_path);
-  if (!source) errors.fatal_file_error("can't open", source_path);
-  outputs.start_source(source_path);
-  reader.open_source(std::move(source), source_path);
-  if (options.opt_object) object.open(outputs.open(OutputKind::Object));
-  if (options.opt_listing) listing.open(outputs.open(OutputKind::Listing));
+  const std::string source_path = no_extension ? file_.base_name + ".asm" : argument;
+  auto source = platform_.files.open_read(source_path);
+  if (!source) errors_.fatal_file_error("can't open", source_path);
+  outputs_.start_source(source_path);
+  reader_.open_source(std::move(source), source_path);
+  if (options_.opt_object) object_.open(outputs_.open(OutputKind::Object));
+  if (options_.opt_listing) listing_.open(outputs_.open(OutputKind::Listing));
   // Without an object file or a listing nothing was written that could depend on the source.
-  if (options.opt_deps && (options.opt_object || options.opt_listing)) {
-    outputs.open(OutputKind::Dependencies);
+  if (options_.opt_deps && (options_.opt_object || options_.opt_listing)) {
+    outputs_.open(OutputKind::Dependencies);
   }
-  if (!options.opt_quiet) errors.write(source_path + "\n");
+  if (!options_.opt_quiet) errors_.write(source_path + "\n");
   run_pass_one();
   run_pass_two();
   finish_file();
 }
 
 ListOptions Assembler::list_options() const {
-  const Options& o = options;
+  const Options& o = options_;
   return {o.opt_byte, o.opt_data,        o.opt_reduced_xref, o.opt_text,
           o.opt_xref, o.opt_no_warnings, o.opt_line_numbers};
 }
 
 void Assembler::start_pass() {
-  location.start_pass();
-  emitter.start_pass();
-  reader.start_pass();
+  location_.start_pass();
+  emitter_.start_pass();
+  reader_.start_pass();
 }
 
 void Assembler::run_pass_one() {
-  pass.begin_pass_one(list_options());
+  pass_.begin_pass_one(list_options());
   start_pass();
-  stmt.assemble_pass();
-  reader.leave_lines();
+  stmt_.assemble_pass();
+  reader_.leave_lines();
 }
 
 void Assembler::run_pass_two() {
-  pass.begin_pass_two(list_options());
-  emitter.begin_pass_two();
-  listing.list_this_line = options.opt_listing;
-  reader.rewind_source();
-  listing.page_line = 99;
+  pass_.begin_pass_two(list_options());
+  emitter_.begin_pass_two();
+  listing_.list_this_line = options_.opt_listing;
+  reader_.rewind_source();
+  listing_.page_line = 99;
   start_pass();
-  stmt.assemble_pass();
-  reader.leave_lines();
-  reader.check_source_still_there();
+  stmt_.assemble_pass();
+  reader_.leave_lines();
+  reader_.check_source_still_there();
 }
 
 void Assembler::finish_file() {
-  object.obj_write_trailer();
+  object_.obj_write_trailer();
   char summary[96];
   std::snprintf(summary, sizeof summary, "Assembly complete %u Errors %u Warnings\n",
-                static_cast<unsigned>(diag.error_count()),
-                static_cast<unsigned>(diag.warning_count()));
+                static_cast<unsigned>(diag_.error_count()),
+                static_cast<unsigned>(diag_.warning_count()));
   const bool failed = source_failed();
-  if (!options.opt_quiet) {
-    errors.write(summary);
+  if (!options_.opt_quiet) {
+    errors_.write(summary);
   } else if (failed) {
     // Quiet about a source only while it succeeds; then the summary says which one failed.
-    errors.write(reader.source_path() + "\n" + summary);
+    errors_.write(reader_.source_path() + "\n" + summary);
   }
-  if (options.opt_werror && diag.warning_count() > 0 && options.opt_gnu_diagnostics) {
-    errors.write(diagnostic_line("", {reader.source_path(), 0}, Severity::Error,
-                                 "warnings treated as errors"));
+  if (options_.opt_werror && diag_.warning_count() > 0 && options_.opt_gnu_diagnostics) {
+    errors_.write(
+        diagnostic_line({reader_.source_path(), 0}, Severity::Error, "warnings treated as errors"));
   }
-  if (options.opt_listing) {
-    listing.list_count_line();
-    listing.listing_file->put('\n');
-    listing.list_count_line();
-    listing.listing_file->write(summary);
-    xref.undefined_symbols_print();
-    if (pass.list().list_opt_xref) xref.cross_reference_report();
-    if (!listing.listing_file->flush()) diag.report_error(ERR_LIST_WRITE);
-    listing.close();
+  if (options_.opt_listing) {
+    listing_.list_count_line();
+    listing_.listing_file->put('\n');
+    listing_.list_count_line();
+    listing_.listing_file->write(summary);
+    xref_.undefined_symbols_print();
+    if (pass_.list().list_opt_xref) xref_.cross_reference_report();
+    if (!listing_.listing_file->flush()) diag_.report_error(ERR_LIST_WRITE);
+    listing_.close();
   }
   write_dependency_file();
   // An object with fallback encodings is never left for make to link; the listing, which
   // shows why, stays.
-  if (failed && options.opt_no_object_on_error) outputs.remove(OutputKind::Object);
+  if (failed && options_.opt_no_object_on_error) outputs_.remove(OutputKind::Object);
   // Only now that every output is complete does any of them replace the file at its path.
-  outputs.commit();
-  reader.close_source();
+  outputs_.commit();
+  reader_.close_source();
 }
 
 void Assembler::write_dependency_file() {
-  OutputStream* stream = outputs.opened(OutputKind::Dependencies);
+  OutputStream* stream = outputs_.opened(OutputKind::Dependencies);
   if (stream == nullptr) return;
   std::vector<std::string> targets;
-  if (options.opt_object) targets.push_back(outputs.path(OutputKind::Object));
-  if (options.opt_listing) targets.push_back(outputs.path(OutputKind::Listing));
-  stream->write(dependency_text(targets, reader.source_path(), reader.copy_files_read()));
+  if (options_.opt_object) targets.push_back(outputs_.path(OutputKind::Object));
+  if (options_.opt_listing) targets.push_back(outputs_.path(OutputKind::Listing));
+  stream->write(dependency_text(targets, reader_.source_path(), reader_.copy_files_read()));
   if (!stream->flush()) {
-    errors.fatal_file_error("can't write", outputs.path(OutputKind::Dependencies));
+    errors_.fatal_file_error("can't write", outputs_.path(OutputKind::Dependencies));
   }
 }
 

@@ -17,6 +17,7 @@
 #include "driver/diagnostics.h"
 #include "driver/error_output.h"
 #include "driver/fatal_error.h"
+#include "driver/file_state.h"
 #include "driver/options.h"
 #include "driver/output_files.h"
 #include "driver/pass.h"
@@ -25,6 +26,7 @@
 #include "output/listing.h"
 #include "output/object_writer.h"
 #include "platform/platform.h"
+#include "source/directives.h"
 #include "source/reader.h"
 #include "source/scanner.h"
 #include "source/statement.h"
@@ -35,14 +37,6 @@
 
 namespace kora {
 
-// What one source file is known by.
-struct FileState {
-  std::string base_name;
-  std::string date_time_text;  // 24 characters and a line feed
-  std::string program_id;      // 8 characters
-  bool idt_seen = false;
-};
-
 class Assembler {
  public:
   explicit Assembler(Platform& platform);
@@ -50,30 +44,8 @@ class Assembler {
   // Options, banner, every source file in turn; the exit status.
   int run(const std::vector<std::string>& args);
 
-  Platform& platform;
-  Options options;
-  Pass pass;
-  LocationCounter location;
-  FileState file;
-  ErrorOutput errors;
-  OutputFiles outputs;
-
-  Diagnostics diag;
-  DiagnosticPrinter printer;
-  Scanner scan;
-  SourceReader reader;
-  StatementParser stmt;
-  SymbolTable symbols;
-  NameScanner names;
-  ExpressionEvaluator expr;
-  Encoder encoder;
-  LocationDirectives locations;
-  DataDirectives data;
-  SymbolDirectives symbol_directives;
-  Emitter emitter;
-  ObjectWriter object;
-  Listing listing;
-  CrossReference xref;
+  // The symbols of the last file assembled; they stay until the next file starts.
+  const SymbolTable& symbol_table() const { return symbols_; }
 
  private:
   void assemble_file(const std::string& argument);
@@ -93,6 +65,33 @@ class Assembler {
   // The outputs of the source that failed stay as they were, and the run says that it ends
   // abnormally.
   int end_abnormally();
+
+  // Each part is declared after the parts it is handed. The location counter, the current
+  // line (the scanner) and the line numbers (the reader) each have one owner here.
+  Platform& platform_;
+  Options options_;
+  Pass pass_;
+  LocationCounter location_;
+  FileState file_;
+  ErrorOutput errors_;
+  Diagnostics diag_;
+  Scanner scan_;
+  SymbolTable symbols_;
+  OutputFiles outputs_;
+  SourceReader reader_;
+  NameScanner names_;
+  ExpressionEvaluator expr_;
+  Listing listing_;
+  DiagnosticPrinter printer_;
+  ObjectWriter object_;
+  Emitter emitter_;
+  CrossReference xref_;
+  Encoder encoder_;
+  LocationDirectives locations_;
+  DataDirectives data_;
+  SymbolDirectives symbol_directives_;
+  DirectiveParts directive_parts_;
+  StatementParser stmt_;
 };
 
 // Runs one whole assembly on the given platform; the exit status.

@@ -18,7 +18,7 @@ void DiagnosticPrinter::print_error_line(DiagnosticCode code) {
   if (warning) listing_.list_text("WARNING - ", false);
   listing_.list_text(row.message, true);
   if (options_.opt_gnu_diagnostics) {
-    errors_.write(diagnostic_line("", {reader_.line_file(), reader_.line_number_in_file()},
+    errors_.write(diagnostic_line({reader_.line_file(), reader_.line_number_in_file()},
                                   row.severity, row.message));
   }
 }

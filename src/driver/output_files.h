@@ -15,13 +15,17 @@
 
 namespace kora {
 
-class Assembler;
+class Diagnostics;
+class ErrorOutput;
+class FileSystem;
+struct FileState;
 
 enum class OutputKind { Object, Listing, Dependencies };
 
 class OutputFiles {
  public:
-  explicit OutputFiles(Assembler& as) : as_(as) {}
+  OutputFiles(FileSystem& files, const FileState& file, ErrorOutput& errors, Diagnostics& diag)
+      : files_(files), file_(file), errors_(errors), diag_(diag) {}
 
   // A source opened for assembly; it is an input of the run from now on.
   void start_source(const std::string& path);
@@ -60,7 +64,11 @@ class OutputFiles {
   void refuse_if_taken(const Output& output) const;
   void fail_commit(OutputKind kind);
 
-  Assembler& as_;
+  FileSystem& files_;
+  // The outputs are named after the file's base name.
+  const FileState& file_;
+  ErrorOutput& errors_;
+  Diagnostics& diag_;
   std::array<Output, 3> outputs_;
   std::string source_identity_;
   // The sources and COPY files read in the run, and the files that earlier sources wrote.

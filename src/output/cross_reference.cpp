@@ -2,8 +2,11 @@
 
 #include <string_view>
 
-#include "driver/assembler.h"
+#include "driver/pass.h"
 #include "output/line_reference.h"
+#include "output/listing.h"
+#include "symbols/attributes.h"
+#include "symbols/symbol_table.h"
 #include "text/hex.h"
 
 namespace kora {
@@ -15,27 +18,26 @@ constexpr int kContinuationIndent = 26;
 }  // namespace
 
 void CrossReference::undefined_symbols_print() {
-  Listing& listing = as_.listing;
-  OutputStream& file = *listing.listing_file;
-  as_.symbols.for_each_descending([&](const SymbolNode& node) {
+  OutputStream& file = *listing_.listing_file;
+  symbols_.for_each_descending([&](const SymbolNode& node) {
     if ((node.flags & ATTR_DEFINED) != 0) return;
-    if (undef_header_pending) {
-      undef_header_pending = false;
-      listing.list_count_line();
+    if (undef_header_pending_) {
+      undef_header_pending_ = false;
+      listing_.list_count_line();
       file.put('\n');
-      listing.list_count_line();
+      listing_.list_count_line();
       file.write("Undefined symbols:\n");
     }
-    listing.list_count_line();
-    file.write(std::string_view(node.name, static_cast<std::size_t>(as_.symbols.symbol_length)));
+    listing_.list_count_line();
+    file.write(std::string_view(node.name, static_cast<std::size_t>(symbols_.symbol_length)));
     file.put('\n');
   });
 }
 
 void CrossReference::cross_reference_report() {
-  as_.listing.set_page_title("Label      Value   Defn    References");
-  as_.listing.list_page_header();
-  as_.symbols.for_each_descending([this](const SymbolNode& node) { xref_print(node); });
+  listing_.set_page_title("Label      Value   Defn    References");
+  listing_.list_page_header();
+  symbols_.for_each_descending([this](const SymbolNode& node) { xref_print(node); });
 }
 
 void CrossReference::xref_put_spaces(int count) {
@@ -58,8 +60,8 @@ void CrossReference::xref_put_line_ref(std::uint32_t file, std::uint32_t line) {
 }
 
 void CrossReference::xref_write_line() {
-  as_.listing.list_count_line();
-  OutputStream& file = *as_.listing.listing_file;
+  listing_.list_count_line();
+  OutputStream& file = *listing_.listing_file;
   file.write(std::string_view(xref_line_, static_cast<std::size_t>(xref_out_ptr_)));
   file.put('\n');
   xref_out_ptr_ = 0;
@@ -67,7 +69,7 @@ void CrossReference::xref_write_line() {
 
 void CrossReference::xref_print(const SymbolNode& node) {
   xref_out_ptr_ = 0;
-  for (int i = 0; i < as_.symbols.symbol_length; ++i) xref_put_char(node.name[i]);
+  for (int i = 0; i < symbols_.symbol_length; ++i) xref_put_char(node.name[i]);
   xref_put_spaces(5);
   if ((node.flags & ATTR_DEFINED) != 0) {
     if ((node.flags & ATTR_EXTERNAL) != 0) {
@@ -106,7 +108,7 @@ void CrossReference::xref_print(const SymbolNode& node) {
     }
   }
   if ((xref_has_refs && xref_refs_on_line > 0) ||
-      (!xref_has_refs && !as_.pass.list().list_opt_reduced_xref)) {
+      (!xref_has_refs && !pass_.list().list_opt_reduced_xref)) {
     xref_write_line();
   }
 }

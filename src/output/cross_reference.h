@@ -5,18 +5,18 @@
 
 namespace kora {
 
-class Assembler;
+class Listing;
+class Pass;
+class SymbolTable;
 struct SymbolNode;
 
 class CrossReference {
  public:
-  explicit CrossReference(Assembler& as) : as_(as) {}
+  CrossReference(Listing& listing, const SymbolTable& symbols, const Pass& pass)
+      : listing_(listing), symbols_(symbols), pass_(pass) {}
 
   void undefined_symbols_print();
   void cross_reference_report();
-
-  // Lives for the whole run: only the first file with an undefined symbol gets the heading.
-  bool undef_header_pending = true;
 
  private:
   void xref_print(const SymbolNode& node);
@@ -27,7 +27,12 @@ class CrossReference {
   void xref_put_line_ref(std::uint32_t file, std::uint32_t line);
   void xref_write_line();
 
-  Assembler& as_;
+  Listing& listing_;
+  const SymbolTable& symbols_;
+  const Pass& pass_;
+
+  // Lives for the whole run: only the first file with an undefined symbol gets the heading.
+  bool undef_header_pending_ = true;
   // One map line: at most 80 characters.
   char xref_line_[82] = {};
   int xref_out_ptr_ = 0;

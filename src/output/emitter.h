@@ -8,11 +8,23 @@
 
 namespace kora {
 
-class Assembler;
+class Listing;
+class LocationCounter;
+class ObjectWriter;
+class Pass;
+class SymbolTable;
+struct FileState;
 
 class Emitter {
  public:
-  explicit Emitter(Assembler& as) : as_(as) {}
+  Emitter(const Pass& pass, LocationCounter& location, ObjectWriter& object, Listing& listing,
+          SymbolTable& symbols, const FileState& file)
+      : pass_(pass),
+        location_(location),
+        object_(object),
+        listing_(listing),
+        symbols_(symbols),
+        file_(file) {}
 
   void start_file();
   void start_pass() { dummy_section_ = false; }
@@ -35,7 +47,12 @@ class Emitter {
   void begin_pass_two();
 
  private:
-  Assembler& as_;
+  const Pass& pass_;
+  LocationCounter& location_;
+  ObjectWriter& object_;
+  Listing& listing_;
+  SymbolTable& symbols_;
+  const FileState& file_;
   bool dummy_section_ = false;
   bool origin_seen_ = false;
   bool code_before_origin_ = false;

@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "driver/assembler.h"
+#include "codegen/location_counter.h"
+#include "driver/file_state.h"
+#include "driver/options.h"
+#include "driver/pass.h"
 #include "output/line_reference.h"
+#include "source/line_numbers.h"
+#include "source/scanner.h"
 #include "text/hex.h"
 #include "tool/version.h"
 
@@ -41,13 +46,12 @@ void Listing::list_line(int n) {
   if (forced) source_pending = true;
   if (list_this_line || forced) {
     const bool with_address = listed_as_ == ListedAs::Code || listed_as_ == ListedAs::Address;
-    const bool numbers = as_.pass.list().list_opt_line_numbers;
-    const LineNumbers& lines = as_.reader.line_numbers();
+    const bool numbers = pass_.list().list_opt_line_numbers;
     char buffer[32];
     char* p = buffer;
     if (numbers) {
       if (source_pending) {
-        p = put_line_reference(p, lines.copy_file(), lines.line());
+        p = put_line_reference(p, lines_.copy_file(), lines_.line());
       } else {
         p = put_spaces(p, 5);
       }
@@ -70,8 +74,8 @@ void Listing::list_line(int n) {
       if (numbers) *p++ = ' ';
     }
     const std::string_view head(buffer, static_cast<std::size_t>(p - buffer));
-    const std::string_view source = as_.scan.source_line;
-    if (as_.options.opt_listing) {
+    const std::string_view source = scan_.source_line;
+    if (options_.opt_listing) {
       list_count_line();
       listing_file->write(head);
       if (source_pending) {
@@ -80,7 +84,7 @@ void Listing::list_line(int n) {
       }
       listing_file->put('\n');
     } else {
-      OutputStream& out = as_.platform.out;
+      OutputStream& out = standard_output_;
       out.write(head);
       out.write(source);
       out.put('\n');
@@ -91,8 +95,8 @@ void Listing::list_line(int n) {
 }
 
 void Listing::list_now() {
-  if (!as_.pass.two()) return;
-  list_address = as_.location.value();
+  if (!pass_.two()) return;
+  list_address = location_.value();
   list_line(0);
 }
 
@@ -109,12 +113,12 @@ void Listing::list_page_header() {
   if (!list_this_line || !listing_file) return;
   OutputStream& file = *listing_file;
   if (page_number != 1) file.put('\f');
-  file.write(as_.file.program_id);
+  file.write(file_.program_id);
   file.write("    ");
   file.write("VORTAN8 Assembler ");
   file.write(kVersion);
   file.write("               ");
-  file.write(as_.file.date_time_text);
+  file.write(file_.date_time_text);
   file.write(page_title);
   char number[32];
   std::snprintf(number, sizeof number, "    PAGE %04u\n\n", static_cast<unsigned>(page_number));
@@ -124,7 +128,7 @@ void Listing::list_page_header() {
 }
 
 void Listing::list_text(std::string_view text, bool newline) {
-  OutputStream& sink = as_.options.opt_listing ? *listing_file : as_.platform.out;
+  OutputStream& sink = options_.opt_listing ? *listing_file : standard_output_;
   sink.write(text);
   if (newline) sink.put('\n');
 }

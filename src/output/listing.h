@@ -11,7 +11,12 @@
 
 namespace kora {
 
-class Assembler;
+class LineNumbers;
+class LocationCounter;
+class Pass;
+class Scanner;
+struct FileState;
+struct Options;
 
 // Whether and how a statement's line is listed: with its address and code bytes
 // (instructions, data), with its address alone (location directives), with a value in place
@@ -26,7 +31,16 @@ class Listing {
   // Code bytes a listing line shows.
   static constexpr int kBytesPerLine = 4;
 
-  explicit Listing(Assembler& as) : as_(as) {}
+  Listing(const Pass& pass, const Options& options, const LocationCounter& location,
+          const Scanner& scan, const LineNumbers& lines, const FileState& file,
+          OutputStream& standard_output)
+      : pass_(pass),
+        options_(options),
+        location_(location),
+        scan_(scan),
+        lines_(lines),
+        file_(file),
+        standard_output_(standard_output) {}
 
   // The listing file is owned by the run, which puts it in place once the source is done.
   void open(OutputStream& file) { listing_file = &file; }
@@ -62,7 +76,14 @@ class Listing {
   std::string page_title;
 
  private:
-  Assembler& as_;
+  const Pass& pass_;
+  const Options& options_;
+  const LocationCounter& location_;
+  const Scanner& scan_;
+  const LineNumbers& lines_;
+  const FileState& file_;
+  // Where listed lines go without a listing file.
+  OutputStream& standard_output_;
   ListedAs listed_as_ = ListedAs::Code;
   std::uint16_t line_value_ = 0;
 };

@@ -2,8 +2,10 @@
 
 #include <string>
 
-#include "driver/assembler.h"
+#include "driver/diagnostics.h"
+#include "driver/file_state.h"
 #include "objfile/format.h"
+#include "symbols/attributes.h"
 #include "text/hex.h"
 #include "tool/version.h"
 
@@ -45,7 +47,7 @@ void ObjectWriter::close_record() {
   obj_record_buffer_[obj_record_length_++] = '\n';
   object_file_->write(std::string_view(obj_record_buffer_.data(), obj_record_length_));
   obj_record_length_ = 0;
-  if (object_file_->error()) as_.diag.report_error(ERR_OBJECT_WRITE);
+  if (object_file_->error()) diag_.report_error(ERR_OBJECT_WRITE);
 }
 
 void ObjectWriter::obj_begin_field(char field_tag, std::size_t length) {
@@ -131,14 +133,13 @@ void ObjectWriter::obj_write_trailer() {
   obj_record_length_ = 0;
   // The date and the time of the clock's text: "Wed Mar 05 14:07:09 1997" gives
   // "Mar05 97" and "14:07:09".
-  const std::string& stamp = as_.file.date_time_text;
+  const std::string& stamp = file_.date_time_text;
   const std::string date = stamp.substr(4, 3) + stamp.substr(8, 2) + " " + stamp.substr(22, 2);
-  object_file_->write(
-      objfile::trailer_line(as_.file.program_id, date, stamp.substr(11, 8), kVersion));
+  object_file_->write(objfile::trailer_line(file_.program_id, date, stamp.substr(11, 8), kVersion));
   object_file_->put('\n');
   const bool ok = object_file_->flush();
   object_file_ = nullptr;
-  if (!ok) as_.diag.report_error(ERR_OBJECT_WRITE);
+  if (!ok) diag_.report_error(ERR_OBJECT_WRITE);
 }
 
 }  // namespace kora

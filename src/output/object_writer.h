@@ -12,11 +12,12 @@
 
 namespace kora {
 
-class Assembler;
+class Diagnostics;
+struct FileState;
 
 class ObjectWriter {
  public:
-  explicit ObjectWriter(Assembler& as) : as_(as) {}
+  ObjectWriter(Diagnostics& diag, const FileState& file) : diag_(diag), file_(file) {}
 
   // The object file is owned by the run, which puts it in place once the source is done.
   void open(OutputStream& file) { object_file_ = &file; }
@@ -45,7 +46,8 @@ class ObjectWriter {
   void obj_begin_field(char field_tag, std::size_t length);
   void close_record();
 
-  Assembler& as_;
+  Diagnostics& diag_;
+  const FileState& file_;
   OutputStream* object_file_ = nullptr;
   bool obj_byte_pending_ = false;
   std::uint16_t obj_pending_word_ = 0;

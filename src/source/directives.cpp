@@ -2,9 +2,12 @@
 
 #include <array>
 
-#include "driver/assembler.h"
+#include "codegen/data_directives.h"
+#include "codegen/location_directives.h"
+#include "codegen/symbol_directives.h"
 #include "isa/mnemonics.h"
 #include "isa/packed_name_table.h"
+#include "source/reader.h"
 
 namespace kora {
 namespace {
@@ -14,61 +17,82 @@ using L = ListedAs;
 constexpr std::array directive_table{
     // Location directives: their lines show the location they lead to, or for BSS the start
     // of the block.
-    Directive{"AORG  ", L::Address,
-              label_from_handler([](Assembler& as) { return as.locations.directive_aorg(); })},
-    Directive{"DORG  ", L::Address,
-              label_from_handler([](Assembler& as) { return as.locations.directive_dorg(); })},
-    Directive{"RORG  ", L::Address,
-              label_from_handler([](Assembler& as) { return as.locations.directive_rorg(); })},
-    Directive{"BES   ", L::Address,
-              label_from_handler([](Assembler& as) { return as.locations.directive_bes(); })},
-    Directive{"BSS   ", L::Address,
-              label_at_line_start([](Assembler& as) { as.locations.directive_bss(); })},
-    Directive{"EVEN  ", L::Address,
-              label_from_handler([](Assembler& as) { return as.locations.directive_even(); })},
+    Directive{"AORG  ", L::Address, label_from_handler([](const DirectiveParts& parts) {
+                return parts.locations.directive_aorg();
+              })},
+    Directive{"DORG  ", L::Address, label_from_handler([](const DirectiveParts& parts) {
+                return parts.locations.directive_dorg();
+              })},
+    Directive{"RORG  ", L::Address, label_from_handler([](const DirectiveParts& parts) {
+                return parts.locations.directive_rorg();
+              })},
+    Directive{"BES   ", L::Address, label_from_handler([](const DirectiveParts& parts) {
+                return parts.locations.directive_bes();
+              })},
+    Directive{"BSS   ", L::Address, label_at_line_start([](const DirectiveParts& parts) {
+                parts.locations.directive_bss();
+              })},
+    Directive{"EVEN  ", L::Address, label_from_handler([](const DirectiveParts& parts) {
+                return parts.locations.directive_even();
+              })},
     // Data directives: listed through their code bytes.
-    Directive{"RTEXT ", L::Code,
-              label_from_handler([](Assembler& as) { return as.data.directive_rtext(); })},
-    Directive{"TEXT  ", L::Code,
-              label_at_line_start([](Assembler& as) { as.data.directive_text(); })},
-    Directive{"BYTE  ", L::Code,
-              label_at_line_start([](Assembler& as) { as.data.directive_byte(false); })},
-    Directive{"DATA  ", L::Code,
-              label_at_line_start([](Assembler& as) { as.data.directive_data(false); })},
-    Directive{"RBYTE ", L::Code,
-              label_at_line_start([](Assembler& as) { as.data.directive_byte(true); })},
-    Directive{"RDATA ", L::Code,
-              label_at_line_start([](Assembler& as) { as.data.directive_data(true); })},
+    Directive{"RTEXT ", L::Code, label_from_handler([](const DirectiveParts& parts) {
+                return parts.data.directive_rtext();
+              })},
+    Directive{"TEXT  ", L::Code, label_at_line_start([](const DirectiveParts& parts) {
+                parts.data.directive_text();
+              })},
+    Directive{"BYTE  ", L::Code, label_at_line_start([](const DirectiveParts& parts) {
+                parts.data.directive_byte(false);
+              })},
+    Directive{"DATA  ", L::Code, label_at_line_start([](const DirectiveParts& parts) {
+                parts.data.directive_data(false);
+              })},
+    Directive{"RBYTE ", L::Code, label_at_line_start([](const DirectiveParts& parts) {
+                parts.data.directive_byte(true);
+              })},
+    Directive{"RDATA ", L::Code, label_at_line_start([](const DirectiveParts& parts) {
+                parts.data.directive_data(true);
+              })},
     // Symbol directives.
-    Directive{"EQU   ", L::Value, label_from_handler([](Assembler& as) {
-                return as.symbol_directives.directive_equ();
+    Directive{"EQU   ", L::Value, label_from_handler([](const DirectiveParts& parts) {
+                return parts.symbols.directive_equ();
               })},
-    Directive{"DEF   ", L::Text, label_at_line_start([](Assembler& as) {
-                as.symbol_directives.directive_def(ATTR_DEF);
+    Directive{"DEF   ", L::Text, label_at_line_start([](const DirectiveParts& parts) {
+                parts.symbols.directive_def(ATTR_DEF);
               })},
-    Directive{"SDEF  ", L::Text, label_at_line_start([](Assembler& as) {
-                as.symbol_directives.directive_def(ATTR_DEF | ATTR_SDEF);
+    Directive{"SDEF  ", L::Text, label_at_line_start([](const DirectiveParts& parts) {
+                parts.symbols.directive_def(ATTR_DEF | ATTR_SDEF);
               })},
-    Directive{"REF   ", L::Text,
-              label_at_line_start([](Assembler& as) { as.symbol_directives.directive_ref(); })},
-    Directive{"IDT   ", L::Text,
-              label_at_line_start([](Assembler& as) { as.symbol_directives.directive_idt(); })},
+    Directive{"REF   ", L::Text, label_at_line_start([](const DirectiveParts& parts) {
+                parts.symbols.directive_ref();
+              })},
+    Directive{"IDT   ", L::Text, label_at_line_start([](const DirectiveParts& parts) {
+                parts.symbols.directive_idt();
+              })},
     // Source directives.
-    Directive{"END   ", L::Text,
-              label_at_line_start([](Assembler& as) { as.reader.directive_end(); })},
-    Directive{"COPY  ", L::Text,
-              label_at_line_start([](Assembler& as) { as.reader.directive_copy(); })},
+    Directive{"END   ", L::Text, label_at_line_start([](const DirectiveParts& parts) {
+                parts.reader.directive_end(parts.listing);
+              })},
+    Directive{"COPY  ", L::Text, label_at_line_start([](const DirectiveParts& parts) {
+                parts.reader.directive_copy(parts.listing);
+              })},
     // Listing control.
-    Directive{"OPTION", L::Text,
-              label_at_line_start([](Assembler& as) { as.symbol_directives.directive_option(); })},
-    Directive{"TITL  ", L::OnlyWithDiagnostics,
-              label_at_line_start([](Assembler& as) { as.symbol_directives.directive_titl(); })},
-    Directive{"LIST  ", L::OnlyWithDiagnostics,
-              label_at_line_start([](Assembler& as) { as.symbol_directives.directive_list(); })},
-    Directive{"UNL   ", L::OnlyWithDiagnostics,
-              label_at_line_start([](Assembler& as) { as.symbol_directives.directive_unl(); })},
-    Directive{"PAGE  ", L::OnlyWithDiagnostics,
-              label_at_line_start([](Assembler& as) { as.symbol_directives.directive_page(); })},
+    Directive{"OPTION", L::Text, label_at_line_start([](const DirectiveParts& parts) {
+                parts.symbols.directive_option();
+              })},
+    Directive{
+        "TITL  ", L::OnlyWithDiagnostics,
+        label_at_line_start([](const DirectiveParts& parts) { parts.symbols.directive_titl(); })},
+    Directive{
+        "LIST  ", L::OnlyWithDiagnostics,
+        label_at_line_start([](const DirectiveParts& parts) { parts.symbols.directive_list(); })},
+    Directive{
+        "UNL   ", L::OnlyWithDiagnostics,
+        label_at_line_start([](const DirectiveParts& parts) { parts.symbols.directive_unl(); })},
+    Directive{
+        "PAGE  ", L::OnlyWithDiagnostics,
+        label_at_line_start([](const DirectiveParts& parts) { parts.symbols.directive_page(); })},
 };
 
 // Each row has exactly one handler.
@@ -91,9 +115,9 @@ constexpr PackedNameTable<std::uint8_t, 64> directive_slots = [] {
 
 }  // namespace
 
-std::optional<LabelValue> Directive::run(Assembler& as) const {
-  if (handler.gives_label_value != nullptr) return handler.gives_label_value(as);
-  handler.keeps_line_start(as);
+std::optional<LabelValue> Directive::run(const DirectiveParts& parts) const {
+  if (handler.gives_label_value != nullptr) return handler.gives_label_value(parts);
+  handler.keeps_line_start(parts);
   return std::nullopt;
 }
 

@@ -12,20 +12,34 @@
 
 namespace kora {
 
-class Assembler;
+class DataDirectives;
+class Listing;
+class LocationDirectives;
+class SourceReader;
+class SymbolDirectives;
+
+// The parts whose handlers the table calls: the three directive families, the reader (COPY,
+// END) and the listing COPY and END list their line in.
+struct DirectiveParts {
+  LocationDirectives& locations;
+  DataDirectives& data;
+  SymbolDirectives& symbols;
+  SourceReader& reader;
+  Listing& listing;
+};
 
 // A directive's handler, called with the scanner on the first character of the operand
 // field. Of the two kinds exactly one is set: one returns the value a label on the line
 // takes, the other leaves the label the location at the start of the line.
 struct DirectiveHandler {
-  LabelValue (*gives_label_value)(Assembler& as) = nullptr;
-  void (*keeps_line_start)(Assembler& as) = nullptr;
+  LabelValue (*gives_label_value)(const DirectiveParts& parts) = nullptr;
+  void (*keeps_line_start)(const DirectiveParts& parts) = nullptr;
 };
 
-constexpr DirectiveHandler label_from_handler(LabelValue (*handler)(Assembler& as)) {
+constexpr DirectiveHandler label_from_handler(LabelValue (*handler)(const DirectiveParts& parts)) {
   return {handler, nullptr};
 }
-constexpr DirectiveHandler label_at_line_start(void (*handler)(Assembler& as)) {
+constexpr DirectiveHandler label_at_line_start(void (*handler)(const DirectiveParts& parts)) {
   return {nullptr, handler};
 }
 
@@ -35,7 +49,7 @@ struct Directive {
   DirectiveHandler handler;
 
   // Runs the handler; the value a label on the line takes, unless it is the line's start.
-  std::optional<LabelValue> run(Assembler& as) const;
+  std::optional<LabelValue> run(const DirectiveParts& parts) const;
 };
 
 // The directive of a name packed as pack_mnemonic packs it, or null.

@@ -2,14 +2,21 @@
 
 #include <cctype>
 
-#include "driver/assembler.h"
+#include "driver/diagnostics.h"
+#include "driver/error_output.h"
+#include "driver/options.h"
+#include "driver/output_files.h"
+#include "driver/pass.h"
+#include "output/listing.h"
+#include "platform/platform.h"
+#include "source/scanner.h"
 
 namespace kora {
 
 void SourceReader::open_source(std::unique_ptr<InputStream> input, const std::string& path) {
   source_file_ = std::make_unique<LineReader>(std::move(input));
   source_path_ = path;
-  source_identity_ = as_.platform.files.identify(path).key;
+  source_identity_ = files_.identify(path).key;
   copy_files_read_.clear();
   copy_digests_.clear();
   line_from_copy_ = false;
@@ -17,17 +24,17 @@ void SourceReader::open_source(std::unique_ptr<InputStream> input, const std::st
 }
 
 void SourceReader::rewind_source() {
-  if (!source_file_->rewind()) as_.errors.fatal_file_error("can't read", source_path_);
+  if (!source_file_->rewind()) errors_.fatal_file_error("can't read", source_path_);
 }
 
 void SourceReader::check_source_still_there() {
-  if (as_.platform.files.identify(source_path_).key != source_identity_) {
-    as_.errors.fatal_file_error("file changed during assembly", source_path_);
+  if (files_.identify(source_path_).key != source_identity_) {
+    errors_.fatal_file_error("file changed during assembly", source_path_);
   }
 }
 
 void SourceReader::close_source() {
-  as_.scan.source_line = kEmptyLine;
+  scan_.source_line = kEmptyLine;
   close_copy_file();
   closed_copy_file_.reset();
   source_file_.reset();
@@ -35,7 +42,7 @@ void SourceReader::close_source() {
 
 void SourceReader::start_pass() {
   line_numbers_.start_pass();
-  end_of_source = false;
+  end_of_source_ = false;
   source_lines_read_ = 0;
   copy_files_opened_ = 0;
   line_from_copy_ = false;
@@ -43,7 +50,7 @@ void SourceReader::start_pass() {
 }
 
 bool SourceReader::read_line(LineReader& reader, const std::string& name) {
-  const ReadResult result = reader.read_line(as_.scan.source_line);
+  const ReadResult result = reader.read_line(scan_.source_line);
   if (result >= ReadResult::Error) [[unlikely]] {
     fail_reading(result, name);
   }
@@ -53,17 +60,16 @@ bool SourceReader::read_line(LineReader& reader, const std::string& name) {
 void SourceReader::fail_reading(ReadResult result, const std::string& name) {
   switch (result) {
     // A file that cannot be read is not a file that has ended.
-    case ReadResult::Error: as_.errors.fatal_file_error("can't read", name);
+    case ReadResult::Error: errors_.fatal_file_error("can't read", name);
     // Pass 2 would get other lines than pass 1 measured.
-    case ReadResult::Changed: as_.errors.fatal_file_error("file changed during assembly", name);
+    case ReadResult::Changed: errors_.fatal_file_error("file changed during assembly", name);
     // Endless bytes without a line feed (/dev/zero).
-    default: as_.errors.fatal_file_error("line too long for memory", name);
+    default: errors_.fatal_file_error("line too long for memory", name);
   }
 }
 
 void SourceReader::read_source_line() {
-  Scanner& scan = as_.scan;
-  scan.scan_ptr = 0;
+  scan_.scan_ptr = 0;
   closed_copy_file_.reset();
   bool got_line = false;
   if (line_numbers_.in_copy_file()) {
@@ -73,8 +79,8 @@ void SourceReader::read_source_line() {
   }
   if (!got_line && !read_line(*source_file_, source_path_)) {
     // No line is current behind the last one.
-    scan.source_line = kEmptyLine;
-    end_of_source = true;
+    scan_.source_line = kEmptyLine;
+    end_of_source_ = true;
     line_from_copy_ = false;
     line_number_ = 0;
     return;
@@ -82,12 +88,12 @@ void SourceReader::read_source_line() {
   // Kept with the line: an END in a COPY file closes it before the line's messages print.
   line_from_copy_ = line_numbers_.in_copy_file();
   line_number_ = line_from_copy_ ? ++copy_lines_read_ : ++source_lines_read_;
-  if (as_.pass.two()) line_numbers_.count_line();
-  scan.next_char();
+  if (pass_.two()) line_numbers_.count_line();
+  scan_.next_char();
 }
 
 void SourceReader::close_copy_file() {
-  if (copy_file_ && as_.pass.one()) copy_digests_.push_back(copy_file_->take_digests());
+  if (copy_file_ && pass_.one()) copy_digests_.push_back(copy_file_->take_digests());
   line_numbers_.leave_copy_file();
   // The current line may lie in the file's buffer: the reader goes with the next line.
   closed_copy_file_ = std::move(copy_file_);
@@ -110,7 +116,7 @@ std::unique_ptr<InputStream> SourceReader::open_copy_file(const std::string& col
   const auto open_in = [&](const std::string& prefix) -> std::unique_ptr<InputStream> {
     for (const std::string* name : names) {
       std::string path = prefix + *name;
-      if (auto input = as_.platform.files.open_read(path)) {
+      if (auto input = files_.open_read(path)) {
         opened = std::move(path);
         return input;
       }
@@ -120,7 +126,7 @@ std::unique_ptr<InputStream> SourceReader::open_copy_file(const std::string& col
   if (auto input = open_in("")) return input;
   // A name from the root is not looked for in the include directories.
   if (collected.front() == '/') return nullptr;
-  for (const std::string& dir : as_.options.include_dirs) {
+  for (const std::string& dir : options_.include_dirs) {
     if (auto input = open_in(dir.back() == '/' ? dir : dir + '/')) return input;
   }
   // Last, beside the file that holds the COPY statement, so that a source finds the files
@@ -131,36 +137,35 @@ std::unique_ptr<InputStream> SourceReader::open_copy_file(const std::string& col
   return nullptr;
 }
 
-void SourceReader::directive_copy() {
-  Scanner& scan = as_.scan;
-  as_.listing.list_now();
-  if (line_numbers_.in_copy_file()) as_.diag.report_error(ERR_NESTED_COPY);
+void SourceReader::directive_copy(Listing& listing) {
+  listing.list_now();
+  if (line_numbers_.in_copy_file()) diag_.report_error(ERR_NESTED_COPY);
   line_numbers_.number_copy_file();
-  const std::size_t start = scan.scan_ptr - 1;
+  const std::size_t start = scan_.scan_ptr - 1;
   std::string name;
-  while (scan.current_char > ' ' && scan.current_char <= '~') {
-    name.push_back(static_cast<char>(scan.current_char));
-    scan.next_char();
+  while (scan_.current_char > ' ' && scan_.current_char <= '~') {
+    name.push_back(static_cast<char>(scan_.current_char));
+    scan_.next_char();
   }
   if (name.empty()) {
-    as_.diag.report_error(ERR_MISSING_OPERAND);
+    diag_.report_error(ERR_MISSING_OPERAND);
     return;
   }
   std::string opened;
   auto input =
-      open_copy_file(name, std::string(scan.source_line.substr(start, name.size())), opened);
+      open_copy_file(name, std::string(scan_.source_line.substr(start, name.size())), opened);
   if (!input) {
-    as_.errors.write("File: " + name + "\n");
-    as_.diag.report_error(ERR_COPY_OPEN);
+    errors_.write("File: " + name + "\n");
+    diag_.report_error(ERR_COPY_OPEN);
   }
-  as_.outputs.copy_file_opened(opened);
+  outputs_.copy_file_opened(opened);
   copy_file_ = std::make_unique<LineReader>(std::move(input));
   // A later read error names the file as it was found.
   copy_name_ = opened;
-  if (as_.pass.two()) {
+  if (pass_.two()) {
     // Pass 2 meets the COPY files of pass 1 in the same order, unless the source changed.
     if (copy_files_opened_ == copy_digests_.size()) {
-      as_.errors.fatal_file_error("file changed during assembly", opened);
+      errors_.fatal_file_error("file changed during assembly", opened);
     }
     copy_file_->check_against(std::move(copy_digests_[copy_files_opened_]));
   }
@@ -172,15 +177,15 @@ void SourceReader::directive_copy() {
   line_numbers_.enter_copy_file();
 }
 
-void SourceReader::directive_end() {
+void SourceReader::directive_end(Listing& listing) {
   if (line_numbers_.in_copy_file()) {
     // The rest of the COPY file is skipped.
     close_copy_file();
   } else {
-    end_of_source = true;
+    end_of_source_ = true;
   }
-  as_.scan.current_char = 0;
-  as_.listing.list_now();
+  scan_.current_char = 0;
+  listing.list_now();
 }
 
 }  // namespace kora

@@ -12,11 +12,26 @@
 
 namespace kora {
 
-class Assembler;
+class Diagnostics;
+class ErrorOutput;
+class FileSystem;
+class Listing;
+class OutputFiles;
+class Pass;
+class Scanner;
+struct Options;
 
 class SourceReader {
  public:
-  explicit SourceReader(Assembler& as) : as_(as) {}
+  SourceReader(FileSystem& files, const Options& options, const Pass& pass, Scanner& scan,
+               OutputFiles& outputs, ErrorOutput& errors, Diagnostics& diag)
+      : files_(files),
+        options_(options),
+        pass_(pass),
+        scan_(scan),
+        outputs_(outputs),
+        errors_(errors),
+        diag_(diag) {}
 
   void open_source(std::unique_ptr<InputStream> input, const std::string& path);
   void rewind_source();
@@ -28,8 +43,9 @@ class SourceReader {
 
   // Makes the next line of the pass current and loads its first character.
   void read_source_line();
-  void directive_copy();
-  void directive_end();
+  // Both list their line, which shows the numbers of the line as they stand then.
+  void directive_copy(Listing& listing);
+  void directive_end(Listing& listing);
   // After a pass: no line is current any more.
   void leave_lines() { line_number_ = 0; }
 
@@ -43,8 +59,8 @@ class SourceReader {
   const std::vector<std::string>& copy_files_read() const { return copy_files_read_; }
   // The current line's numbers in the listing and the map.
   const LineNumbers& line_numbers() const { return line_numbers_; }
-
-  bool end_of_source = false;
+  // The pass has read its last line, or met END in the source.
+  bool end_of_source() const { return end_of_source_; }
 
  private:
   bool read_line(LineReader& reader, const std::string& name);
@@ -57,7 +73,15 @@ class SourceReader {
                                               const std::string& spelled, std::string& opened);
   void close_copy_file();
 
-  Assembler& as_;
+  FileSystem& files_;
+  const Options& options_;
+  const Pass& pass_;
+  // The current line is read into the scanner.
+  Scanner& scan_;
+  // Learns of every COPY file opened, which no output may replace.
+  OutputFiles& outputs_;
+  ErrorOutput& errors_;
+  Diagnostics& diag_;
   std::unique_ptr<LineReader> source_file_;
   std::string source_path_;
   std::unique_ptr<LineReader> copy_file_;
@@ -73,6 +97,7 @@ class SourceReader {
   // Lines read in this pass from the source and from the current COPY file.
   std::uint32_t source_lines_read_ = 0;
   std::uint32_t copy_lines_read_ = 0;
+  bool end_of_source_ = false;
   bool line_from_copy_ = false;
   std::uint32_t line_number_ = 0;
 };

@@ -11,7 +11,17 @@
 
 namespace kora {
 
-class Assembler;
+class DiagnosticPrinter;
+class Diagnostics;
+class Encoder;
+class Listing;
+class LocationCounter;
+class NameScanner;
+class Pass;
+class Scanner;
+class SourceReader;
+struct DirectiveParts;
+struct Options;
 struct Directive;
 struct SymbolNode;
 
@@ -21,20 +31,26 @@ enum class StatementKind : std::uint8_t { NoOperation, Instruction, Directive, I
 
 class StatementParser {
  public:
-  explicit StatementParser(Assembler& as) : as_(as) {}
+  StatementParser(SourceReader& reader, Scanner& scan, NameScanner& names, Encoder& encoder,
+                  const DirectiveParts& directives, Listing& listing, LocationCounter& location,
+                  const Pass& pass, const Options& options, Diagnostics& diag,
+                  DiagnosticPrinter& printer)
+      : reader_(reader),
+        scan_(scan),
+        names_(names),
+        encoder_(encoder),
+        directives_(directives),
+        listing_(listing),
+        location_(location),
+        pass_(pass),
+        options_(options),
+        diag_(diag),
+        printer_(printer) {}
 
   void assemble_pass();
   void process_statement();
   // The value a label on the line takes, when it is not the line's start.
   std::optional<LabelValue> finish_no_operation();
-
-  // The directive of the line; null for an instruction and a line without one.
-  const Directive* directive = nullptr;
-  bool line_has_label = false;
-  SymbolNode* label_symbol = nullptr;
-  StatementKind statement_kind = StatementKind::NoOperation;
-  // The statement's instruction, when it is one.
-  Instruction instruction;
 
  private:
   void scan_label();
@@ -45,7 +61,25 @@ class StatementParser {
   // registers for it.
   [[gnu::noinline]] void print_line_diagnostics();
 
-  Assembler& as_;
+  SourceReader& reader_;
+  Scanner& scan_;
+  NameScanner& names_;
+  Encoder& encoder_;
+  const DirectiveParts& directives_;
+  Listing& listing_;
+  LocationCounter& location_;
+  const Pass& pass_;
+  const Options& options_;
+  Diagnostics& diag_;
+  DiagnosticPrinter& printer_;
+
+  // The directive of the line; null for an instruction and a line without one.
+  const Directive* directive_ = nullptr;
+  bool line_has_label_ = false;
+  SymbolNode* label_symbol_ = nullptr;
+  StatementKind statement_kind_ = StatementKind::NoOperation;
+  // The statement's instruction, when it is one.
+  Instruction instruction_;
 };
 
 }  // namespace kora

@@ -1,6 +1,10 @@
 #include "symbols/expression.h"
 
-#include "driver/assembler.h"
+#include "driver/diagnostics.h"
+#include "driver/pass.h"
+#include "source/scanner.h"
+#include "symbols/attributes.h"
+#include "symbols/name_scanner.h"
 
 namespace kora {
 namespace {
@@ -25,30 +29,30 @@ bool is_digit(std::uint16_t c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 bool ExpressionEvaluator::at_term_end() const {
-  const std::uint16_t c = as_.scan.current_char;
+  const std::uint16_t c = scan_.current_char;
   return c <= ' ' || (c >= '(' && c <= '/') || c == '#' || c == '&';
 }
 
 bool ExpressionEvaluator::skip_to_term_end() {
   if (at_term_end()) return true;
-  while (!at_term_end()) as_.scan.next_char();
+  while (!at_term_end()) scan_.next_char();
   return false;
 }
 
 void ExpressionEvaluator::evaluate_operand() {
-  const std::uint16_t c = as_.scan.current_char;
+  const std::uint16_t c = scan_.current_char;
   if (c == ' ' || c == 0) {
-    as_.diag.report_error(ERR_MISSING_OPERAND);
+    diag_.report_error(ERR_MISSING_OPERAND);
     expr_value = 0;
     expr_attr = ATTR_ABSOLUTE | ATTR_DEFINED;
     return;
   }
-  expr_attr_accum = ATTR_DEFINED;
+  expr_attr_accum_ = ATTR_DEFINED;
   const Term result = parse_expression();
   expr_value = result.value;
   // Of the running attribute only the absolute bit survives.
-  if ((result.attr & ATTR_ABSOLUTE) != 0) expr_attr_accum |= ATTR_ABSOLUTE;
-  expr_attr = expr_attr_accum;
+  if ((result.attr & ATTR_ABSOLUTE) != 0) expr_attr_accum_ |= ATTR_ABSOLUTE;
+  expr_attr = expr_attr_accum_;
   if ((expr_attr & ATTR_DEFINED) == 0) {
     expr_value = 0;
     return;
@@ -58,16 +62,15 @@ void ExpressionEvaluator::evaluate_operand() {
 }
 
 ExpressionEvaluator::Term ExpressionEvaluator::parse_expression() {
-  Scanner& scan = as_.scan;
   open_parentheses_.clear();
   Term left;
   std::uint16_t op = 0;
   for (;;) {
     // A term: one optional minus, then an opening parenthesis or a primary.
-    const bool negate = scan.current_char == '-';
-    if (negate) scan.next_char();
-    if (scan.current_char == '(') {
-      scan.next_char();
+    const bool negate = scan_.current_char == '-';
+    if (negate) scan_.next_char();
+    if (scan_.current_char == '(') {
+      scan_.next_char();
       open_parentheses_.push_back({left, static_cast<std::uint8_t>(op), negate});
       op = 0;
       continue;
@@ -76,18 +79,18 @@ ExpressionEvaluator::Term ExpressionEvaluator::parse_expression() {
     if (negate) term = negated(term);
     for (;;) {
       left = op == 0 ? term : combine(left, op, term);
-      if (is_operator(scan.current_char)) {
-        op = scan.current_char;
-        scan.next_char();
+      if (is_operator(scan_.current_char)) {
+        op = scan_.current_char;
+        scan_.next_char();
         break;
       }
       if (open_parentheses_.empty()) return left;
       // The inner expression ends: it is a term of the one around it. No term-end test
       // follows a closing parenthesis.
-      if (scan.current_char == ')') {
-        scan.next_char();
+      if (scan_.current_char == ')') {
+        scan_.next_char();
       } else {
-        as_.diag.report_error(ERR_MISSING_PAREN);
+        diag_.report_error(ERR_MISSING_PAREN);
       }
       const OpenParenthesis outer = open_parentheses_.back();
       open_parentheses_.pop_back();
@@ -114,7 +117,7 @@ ExpressionEvaluator::Term ExpressionEvaluator::combine(Term left, std::uint16_t 
     left.value = apply_operator(left.value, op, right.value);
     left.attr |= ATTR_ABSOLUTE;
   } else {
-    as_.diag.report_error(ERR_INVALID_EXPRESSION);
+    diag_.report_error(ERR_INVALID_EXPRESSION);
   }
   return left;
 }
@@ -123,13 +126,13 @@ ExpressionEvaluator::Term ExpressionEvaluator::negated(Term term) {
   if ((term.attr & ATTR_ABSOLUTE) != 0) {
     term.value = static_cast<std::uint16_t>(-term.value);
   } else {
-    as_.diag.report_error(ERR_INVALID_EXPRESSION);
+    diag_.report_error(ERR_INVALID_EXPRESSION);
   }
   return term;
 }
 
 ExpressionEvaluator::Term ExpressionEvaluator::parse_primary() {
-  const std::uint16_t c = as_.scan.current_char;
+  const std::uint16_t c = scan_.current_char;
   if (is_letter(c) || c == '$') return parse_symbol_term();
   if (is_digit(c)) return {parse_number(10), ATTR_ABSOLUTE};
   if (c == '>' || c == '#') return {parse_number(16), ATTR_ABSOLUTE};
@@ -139,39 +142,37 @@ ExpressionEvaluator::Term ExpressionEvaluator::parse_primary() {
 }
 
 ExpressionEvaluator::Term ExpressionEvaluator::reject_term() {
-  Scanner& scan = as_.scan;
-  as_.diag.report_error(ERR_SYNTAX);
-  while (scan.current_char != ',' && scan.current_char > ' ') scan.next_char();
+  diag_.report_error(ERR_SYNTAX);
+  while (scan_.current_char != ',' && scan_.current_char > ' ') scan_.next_char();
   return {0, ATTR_ABSOLUTE};
 }
 
 ExpressionEvaluator::Term ExpressionEvaluator::parse_symbol_term() {
-  const ScannedName name = as_.names.scan_name_operand(NAME_NONE);
+  const ScannedName name = names_.scan_name_operand(NAME_NONE);
   std::uint16_t value = name.value;
   const std::uint16_t attr = name.attr;
-  if (!skip_to_term_end()) as_.diag.report_error(ERR_INVALID_SYMBOL);
+  if (!skip_to_term_end()) diag_.report_error(ERR_INVALID_SYMBOL);
   if ((attr & ATTR_DEFINED) == 0) {
-    as_.diag.report_error(ERR_UNDEFINED_SYMBOL);
-    expr_attr_accum &= static_cast<std::uint16_t>(~ATTR_DEFINED);
-    expr_attr_accum |= ATTR_FORWARD;
+    diag_.report_error(ERR_UNDEFINED_SYMBOL);
+    expr_attr_accum_ &= static_cast<std::uint16_t>(~ATTR_DEFINED);
+    expr_attr_accum_ |= ATTR_FORWARD;
   }
-  if (as_.pass.two() && (attr & ATTR_FORWARD) != 0) expr_attr_accum |= ATTR_FORWARD;
+  if (pass_.two() && (attr & ATTR_FORWARD) != 0) expr_attr_accum_ |= ATTR_FORWARD;
   if ((attr & ATTR_EXTERNAL) != 0) {
     // One external symbol per expression.
-    if ((expr_attr_accum & ATTR_EXTERNAL) != 0) as_.diag.report_error(ERR_INVALID_EXPRESSION);
+    if ((expr_attr_accum_ & ATTR_EXTERNAL) != 0) diag_.report_error(ERR_INVALID_EXPRESSION);
     ref_index = value;
     value = 0;
-    expr_attr_accum |= ATTR_EXTERNAL;
+    expr_attr_accum_ |= ATTR_EXTERNAL;
   }
   return {value, attr};
 }
 
 std::uint16_t ExpressionEvaluator::parse_number(unsigned base) {
-  Scanner& scan = as_.scan;
-  if (base != 10) scan.next_char();
+  if (base != 10) scan_.next_char();
   std::uint16_t value = 0;
   bool valid = true;
-  scan.next_char_while([&](std::uint16_t c) {
+  scan_.next_char_while([&](std::uint16_t c) {
     unsigned digit = 0;
     if (is_digit(c)) {
       digit = c - '0';
@@ -193,37 +194,35 @@ std::uint16_t ExpressionEvaluator::parse_number(unsigned base) {
   });
   if (!valid) value = 0;
   const bool ended = skip_to_term_end();
-  if (!ended || !valid) as_.diag.report_error(ERR_INVALID_CONSTANT);
+  if (!ended || !valid) diag_.report_error(ERR_INVALID_CONSTANT);
   return value;
 }
 
 std::uint16_t ExpressionEvaluator::parse_char_constant() {
-  Scanner& scan = as_.scan;
-  scan.next_raw_char();
+  scan_.next_raw_char();
   const std::uint16_t first = quoted_char();
   const std::uint16_t second = quoted_char();
   const std::uint16_t value =
       second == 0 ? first : static_cast<std::uint16_t>(first * 256 + second);
-  if (scan.current_char != '\'') {
-    as_.diag.report_error(ERR_VALUE_TRUNCATED);
-    while (scan.current_char != '\'' && scan.current_char != 0) scan.next_char();
+  if (scan_.current_char != '\'') {
+    diag_.report_error(ERR_VALUE_TRUNCATED);
+    while (scan_.current_char != '\'' && scan_.current_char != 0) scan_.next_char();
   }
-  if (scan.current_char == '\'') scan.next_char();
-  if (!skip_to_term_end()) as_.diag.report_error(ERR_INVALID_CONSTANT);
+  if (scan_.current_char == '\'') scan_.next_char();
+  if (!skip_to_term_end()) diag_.report_error(ERR_INVALID_CONSTANT);
   return value;
 }
 
 std::uint16_t ExpressionEvaluator::quoted_char() {
-  Scanner& scan = as_.scan;
-  const std::uint16_t c = scan.current_char;
+  const std::uint16_t c = scan_.current_char;
   if (c == '\'') {
-    if (scan.peek() != '\'') return 0;  // the closing quote stays current
-    scan.next_char();
-    scan.next_raw_char();
+    if (scan_.peek() != '\'') return 0;  // the closing quote stays current
+    scan_.next_char();
+    scan_.next_raw_char();
     return '\'';
   }
   if (c == 0) return 0;
-  scan.next_raw_char();
+  scan_.next_raw_char();
   return c;
 }
 
@@ -236,7 +235,7 @@ std::uint16_t ExpressionEvaluator::apply_operator(std::uint16_t left, std::uint1
     case '/':
     case '%':
       if (right == 0) {
-        as_.diag.report_error(ERR_DIVIDE_BY_ZERO);
+        diag_.report_error(ERR_DIVIDE_BY_ZERO);
         return left;
       }
       return static_cast<std::uint16_t>(op == '/' ? left / right : left % right);

@@ -7,18 +7,21 @@
 
 namespace kora {
 
-class Assembler;
+class Diagnostics;
+class NameScanner;
+class Pass;
+class Scanner;
 
 class ExpressionEvaluator {
  public:
-  explicit ExpressionEvaluator(Assembler& as) : as_(as) {}
+  ExpressionEvaluator(Scanner& scan, NameScanner& names, Diagnostics& diag, const Pass& pass)
+      : scan_(scan), names_(names), diag_(diag), pass_(pass) {}
 
   // Evaluates the expression at current_char into expr_value and expr_attr.
   void evaluate_operand();
 
   std::uint16_t expr_value = 0;
   std::uint16_t expr_attr = 0;
-  std::uint16_t expr_attr_accum = 0;
   // REF number of the external symbol of the last expression that used one.
   std::uint16_t ref_index = 0;
 
@@ -57,7 +60,11 @@ class ExpressionEvaluator {
   // Code 19: the term and the rest of the operand up to a comma or blank are skipped.
   Term reject_term();
 
-  Assembler& as_;
+  Scanner& scan_;
+  NameScanner& names_;
+  Diagnostics& diag_;
+  const Pass& pass_;
+  std::uint16_t expr_attr_accum_ = 0;
   std::vector<OpenParenthesis> open_parentheses_;
 };
 

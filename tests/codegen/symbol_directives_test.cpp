@@ -10,8 +10,8 @@
 
 #include "driver/assembler.h"
 #include "platform/memory_platform.h"
-#include "support/assembler_harness.h"
 #include "support/assembly_run.h"
+#include "support/parts_harness.h"
 
 namespace kora::testing {
 namespace {
@@ -313,15 +313,14 @@ TEST(IdtDirective, ListedWithoutAddressAndItsWarning) {
 // ---------------------------------------------------------------------------------------
 // OPTION, on an assembler driven one operand field at a time.
 
-class Harness : public AssemblerHarness {
+class Harness : public CodeParts {
  public:
   // Runs OPTION over the operand field in pass 2; the codes it recorded.
   std::vector<int> option(const std::string& operand) {
-    as.pass.begin_pass_two(before_);
-    as.diag.start_line();
-    as.stmt.directive = directive_named("OPTION");
+    pass.begin_pass_two(before_);
+    diag.start_line();
     load_line(operand);
-    as.symbol_directives.directive_option();
+    symbol_directives.directive_option();
     return recorded_codes();
   }
 
@@ -391,7 +390,7 @@ TEST_P(OptionDirective, Letters) {
   o.list_opt_reduced_xref = before.find('R') != std::string::npos;
   o.list_opt_no_warnings = before.find('W') != std::string::npos;
   EXPECT_EQ(h.option(c.operand), c.codes) << c.operand;
-  EXPECT_EQ(letters(h.as.pass.list()), c.after) << c.operand;
+  EXPECT_EQ(letters(h.pass.list()), c.after) << c.operand;
 }
 
 INSTANTIATE_TEST_SUITE_P(SymbolDirectives, OptionDirective, ::testing::ValuesIn(kOptionCases));

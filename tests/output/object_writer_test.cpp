@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "driver/assembler.h"
-#include "support/assembler_harness.h"
 #include "support/assembly_run.h"
 
 namespace kora::testing {
@@ -129,11 +128,13 @@ TEST(ObjectWriter, Records) {
 // The writer on its own, with no pass, section or symbol state behind it: it formats the
 // fields it is given in the order given.
 TEST(ObjectWriter, FormatsTheFieldsItIsGiven) {
-  AssemblerHarness h;
-  h.as.file.program_id = "demo    ";
-  h.as.file.date_time_text = "Wed Mar 05 14:07:09 1997\n";
+  Pass pass;
+  Diagnostics diag(pass);
+  FileState file;
+  file.program_id = "demo    ";
+  file.date_time_text = "Wed Mar 05 14:07:09 1997\n";
   std::string written;
-  ObjectWriter& object = h.as.object;
+  ObjectWriter object(diag, file);
   StringOutputStream stream(written);
   object.open(stream);
   object.obj_write_header(0x0012, "demo    ");
@@ -193,7 +194,7 @@ TEST(ObjectWriter, NoObjectStillNumbersExternals) {
     Platform platform{run.files, clock, out, err};
     Assembler as(platform);
     run.status = as.run({"-o", "t.asm"});
-    as.symbols.for_each_descending([&values](const SymbolNode& node) {
+    as.symbol_table().for_each_descending([&values](const SymbolNode& node) {
       if ((node.flags & ATTR_EXTERNAL) != 0) values[std::string(node.name, 6)] = node.value;
     });
   }

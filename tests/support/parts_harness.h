@@ -1,17 +1,26 @@
-// The parts of an assembly that read names, built on their own with the pass, the location,
-// the listing options and the line numbers in the test's hands: for tests that drive one
-// operation at a time instead of a whole run.
+// The parts of an assembly built on their own, wired as a run wires them, with the pass, the
+// location, the listing options and the line numbers in the test's hands: for tests that
+// drive one operation at a time instead of a whole run.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "codegen/data_directives.h"
 #include "codegen/location_counter.h"
+#include "codegen/symbol_directives.h"
 #include "driver/diagnostics.h"
+#include "driver/file_state.h"
+#include "driver/options.h"
 #include "driver/pass.h"
+#include "output/emitter.h"
+#include "output/listing.h"
+#include "output/object_writer.h"
+#include "platform/memory_platform.h"
 #include "source/line_numbers.h"
 #include "source/scanner.h"
+#include "symbols/expression.h"
 #include "symbols/name_scanner.h"
 #include "symbols/symbol_table.h"
 
@@ -63,6 +72,23 @@ class ScanningParts {
 
  private:
   std::string line_;
+};
+
+// The scanning parts with the evaluator, the emitter with its object writer and listing, and
+// the directives that emit data and define symbols; listed lines go to out.
+class CodeParts : public ScanningParts {
+ public:
+  Options options;
+  FileState file;
+  std::string out;
+  StringOutputStream out_stream{out};
+  ExpressionEvaluator expr{scanner, names, diag, pass};
+  ObjectWriter object{diag, file};
+  Listing listing{pass, options, location, scanner, lines, file, out_stream};
+  Emitter emitter{pass, location, object, listing, symbols, file};
+  DataDirectives data{scanner, expr, location, emitter, listing, pass, diag};
+  SymbolDirectives symbol_directives{scanner, expr, names,   data, listing,
+                                     pass,    file, options, diag};
 };
 
 }  // namespace kora::testing

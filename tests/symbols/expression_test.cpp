@@ -14,8 +14,8 @@
 
 #include "driver/assembler.h"
 #include "platform/memory_platform.h"
-#include "support/assembler_harness.h"
 #include "support/assembly_run.h"
+#include "support/parts_harness.h"
 
 namespace kora::testing {
 namespace {
@@ -219,13 +219,13 @@ struct Evaluation {
   std::string rest;  // the line from the character the evaluator stopped on
 };
 
-class Harness : public AssemblerHarness {
+class Harness : public ScanningParts {
  public:
   void enter_symbols(bool pass_two) {
     for (const SymbolState& s : kSymbols) {
       std::string name = s.name;
       name.resize(8, ' ');
-      SymbolNode* node = as.symbols.lookup_symbol(name.c_str()).node;
+      SymbolNode* node = symbols.lookup_symbol(name.c_str()).node;
       node->value = pass_two ? s.value2 : s.value1;
       node->flags = pass_two ? s.flags2 : s.flags1;
     }
@@ -237,19 +237,21 @@ class Harness : public AssemblerHarness {
                       std::uint16_t section_attr = ATTR_DEFINED) {
     start_statement(pass_two, 0x014E, 0x0150, (section_attr & ATTR_ABSOLUTE) != 0);
     // In a directive $ follows the location counter.
-    if (directive != nullptr) as.location.let_dollar_follow_counter();
-    as.diag.start_line();
-    as.expr.ref_index = kUntouched;
+    if (directive != nullptr) location.let_dollar_follow_counter();
+    diag.start_line();
+    expr.ref_index = kUntouched;
     load_line(text);
-    as.expr.evaluate_operand();
+    expr.evaluate_operand();
     Evaluation e;
-    e.value = as.expr.expr_value;
-    e.attr = as.expr.expr_attr;
-    e.ref = as.expr.ref_index;
+    e.value = expr.expr_value;
+    e.attr = expr.expr_attr;
+    e.ref = expr.ref_index;
     e.codes = recorded_codes();
-    if (as.scan.current_char != 0) e.rest = text.substr(as.scan.scan_ptr - 1);
+    if (scanner.current_char != 0) e.rest = text.substr(scanner.scan_ptr - 1);
     return e;
   }
+
+  ExpressionEvaluator expr{scanner, names, diag, pass};
 };
 
 struct AttrCase {
@@ -378,7 +380,7 @@ TEST(AttributeWord, NameFirstMetInPassTwoIsAConflictAndUndefined) {
   EXPECT_EQ(e.attr, 0x10);
   EXPECT_EQ(e.codes, (std::vector<int>{23, 7}));
   // Entered all the same, with no value and no flags.
-  const SymbolTable::Lookup entered = h.as.symbols.lookup_symbol("NEWNAM  ");
+  const SymbolTable::Lookup entered = h.symbols.lookup_symbol("NEWNAM  ");
   EXPECT_TRUE(entered.found);
   EXPECT_EQ(entered.node->flags, 0);
   EXPECT_EQ(entered.node->value, 0);

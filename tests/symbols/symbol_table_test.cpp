@@ -144,7 +144,7 @@ class RunHarness {
     return as.run(args);
   }
 
-  const SymbolTable& symbols() const { return as.symbols; }
+  const SymbolTable& symbols() const { return as.symbol_table(); }
 
  private:
   MemoryFileSystem files;
