@@ -40,6 +40,19 @@ TEST(Library, AChainIsPulledAndTheModuleNoOneNeedsIsLeftOut) {
   EXPECT_EQ(map.find("XMOD"), std::string::npos) << map;
 }
 
+TEST(Library, APulledModuleIsPlacedByItsNameInTheMap) {
+  for (const char* name : {"util.lib(BMOD)", "BMOD"}) {
+    const LinkRun run = link(library_objects(),
+                             {"-o", "rom.bin", "--map", "rom.map", "--place",
+                              std::string(name) + "=>0100", "main.mpo", "--library", "util.lib"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.file("rom.map").find("  *default*  0100   0101  address  util.lib(BMOD)\n"),
+              std::string::npos)
+        << name << "\n"
+        << run.file("rom.map");
+  }
+}
+
 TEST(Library, NoModuleIsPulledForANameAlreadyDefined) {
   // main.mpo and a.mpo, b.mpo on the command line leave only CC to the library.
   const LinkRun run = link(library_objects(), {"-o", "rom.bin", "--map", "rom.map", "main.mpo",
