@@ -137,10 +137,10 @@ void DataDirectives::directive_byte(bool exchange) {
     expr_.evaluate_operand();
     std::uint16_t value = expr_.expr_value;
     if ((expr_.expr_attr & ATTR_ABSOLUTE) == 0) {
-      diag_.report_error(ERR_INVALID_EXPRESSION);
+      diag_.report_error(ERR_INVALID_EXPRESSION, expr_.operand());
       value = 0;
     } else if (value > 255) {
-      diag_.report_error(ERR_VALUE_TRUNCATED);
+      diag_.report_error({ERR_VALUE_TRUNCATED, expr_.operand(), value, value & 0xFF});
       value &= 0xFF;
     }
     suppress_after_first_line(truncate);
@@ -161,7 +161,7 @@ void DataDirectives::directive_data(bool exchange) {
     if (exchange) {
       // The attributes stay those of the expression, so the word is still relocated.
       if ((expr_.expr_attr & ATTR_ABSOLUTE) == 0) {
-        diag_.report_error(ERR_INVALID_EXPRESSION);
+        diag_.report_error(ERR_INVALID_EXPRESSION, expr_.operand());
         value = 0;
       }
       value = static_cast<std::uint16_t>((value << 8) | (value >> 8));

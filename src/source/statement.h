@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <optional>
 
+#include "driver/diagnostics.h"
 #include "isa/mnemonics.h"
 #include "symbols/attributes.h"
 
 namespace kora {
 
 class DiagnosticPrinter;
-class Diagnostics;
 class Encoder;
 class Listing;
 class LocationCounter;
@@ -57,6 +57,8 @@ class StatementParser {
   void scan_operation();
   void skip_spaces();
   void apply_label_rule(const std::optional<LabelValue>& label_value);
+  // The first definition of the label's name that pass 2 meets: its place on the symbol.
+  void remember_definition();
   // For a line with diagnostics; kept out of line, so that the lines without any save no
   // registers for it.
   [[gnu::noinline]] void print_line_diagnostics();
@@ -77,6 +79,9 @@ class StatementParser {
   const Directive* directive_ = nullptr;
   bool line_has_label_ = false;
   SymbolNode* label_symbol_ = nullptr;
+  // Where the label and the operation field stand, for the diagnostics that name them.
+  Culprit label_;
+  Culprit operation_;
   StatementKind statement_kind_ = StatementKind::NoOperation;
   // The statement's instruction, when it is one.
   Instruction instruction_;

@@ -19,6 +19,15 @@ struct RefNode {
   RefNode* next = nullptr;
 };
 
+// Where a label first defined its name in pass 2, for the note under a second definition:
+// the line in its file (0: not met), the label's column, and the file as the reader numbers
+// it (0: the source, n: the nth COPY file read).
+struct DefinitionPlace {
+  std::uint32_t line = 0;
+  std::uint16_t column = 0;
+  std::uint16_t file = 0;
+};
+
 // A node of the symbol tree: each new name a leaf, names that compare greater to the left.
 // The tree keeps no links: its shape is the descending order of the names with each node's
 // depth, from which the header walks take their visits.
@@ -26,10 +35,13 @@ struct SymbolNode {
   char name[8] = {};  // six significant characters, space padded
   std::uint16_t value = 0;
   std::uint16_t flags = 0;
+  std::uint32_t depth = 0;  // the root has depth 0
   RefNode* refs = nullptr;
   RefNode* refs_tail = nullptr;
-  std::uint32_t depth = 0;  // the root has depth 0
+  DefinitionPlace defined;
 };
+// Memory per name is watched: the place of the definition fills what was padding.
+static_assert(sizeof(SymbolNode) <= 40, "a symbol node grew");
 
 class SymbolTable {
  public:
