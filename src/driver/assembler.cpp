@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "driver/dependency_file.h"
+#include "platform/memory_platform.h"
 #include "tool/version.h"
 
 namespace kora {
@@ -36,9 +37,19 @@ int Assembler::end_abnormally() {
 }
 
 int Assembler::run(const std::vector<std::string>& args) {
-  errors_.write("VORTAN8 Assembler, Version " + std::string(kVersion) +
-                "\nCopyright (c) 2026 the KORA authors. MIT License.\n\n");
-  const CommandLine command_line = parse_command_line(args, platform_.err);
+  // What the scan prints comes after the banner, which --version leaves out: its line is all
+  // it prints.
+  std::string scan_messages;
+  CommandLine command_line;
+  {
+    StringOutputStream scan_output(scan_messages);
+    command_line = parse_command_line(args, scan_output);
+  }
+  if (command_line.instead != RunInstead::Version) {
+    errors_.write("VORTAN8 Assembler, Version " + std::string(kVersion) +
+                  "\nCopyright (c) 2026 the KORA authors. MIT License.\n\n");
+  }
+  errors_.write(scan_messages);
   if (command_line.instead == RunInstead::Help) {
     print_long_help(platform_.out);
     return 0;

@@ -46,7 +46,7 @@ void DiagnosticPrinter::print_error_line(const LineDiagnostic& reported, bool in
   listing_.list_text(row.message, true);
   if (!options_.opt_gnu_diagnostics || !in_gnu_stream) return;
   const Location where{reader_.line_file(), reader_.line_number_in_file(), reported.at.column};
-  errors_.write(diagnostic_line("", where, row.severity, gnu_message(reported)));
+  errors_.write(diagnostic_line(where, row.severity, gnu_message(reported)));
   if (reported.code == ERR_MULTIPLY_DEFINED) print_definition_note(reported);
 }
 
@@ -98,7 +98,7 @@ void DiagnosticPrinter::print_definition_note(const LineDiagnostic& reported) {
   const DefinitionPlace& first = reported.symbol->defined;
   if (first.line == 0) return;
   const Location where{reader_.file_at_index(first.file), first.line, first.column};
-  errors_.write(diagnostic_line("", where, Severity::Note, "first defined here"));
+  errors_.write(diagnostic_line(where, Severity::Note, "first defined here"));
 }
 
 std::string_view DiagnosticPrinter::culprit_text(Culprit at) const {

@@ -18,7 +18,7 @@ std::vector<objfile::Problem> undeclared_references(const objfile::Module& modul
 }
 
 std::string problem_line(const std::string& file_name, const objfile::Problem& problem) {
-  return diagnostic_line("kora-dump", {file_name, problem.line}, Severity::Error, problem.message);
+  return diagnostic_line({file_name, problem.line}, Severity::Error, problem.message);
 }
 
 }  // namespace kora::dump

@@ -13,7 +13,7 @@ namespace kora::dump {
 // module is one of a file whose records are all sound.
 std::vector<objfile::Problem> undeclared_references(const objfile::Module& module);
 
-// "kora-dump: FILE:LINE: error: MESSAGE" (without ":LINE" for the file as a whole).
+// "FILE:LINE: error: MESSAGE" (without ":LINE" for the file as a whole).
 std::string problem_line(const std::string& file_name, const objfile::Problem& problem);
 
 }  // namespace kora::dump

@@ -81,7 +81,7 @@ int run_dump(FileSystem& files, OutputStream& out, OutputStream& err,
     objfile::ObjectFileReader reader(
         [&](const objfile::Problem& problem) { err.write(problem_line(name, problem)); });
     if (!read_through(files, name, reader)) {
-      err.write(diagnostic_line("kora-dump", {name}, Severity::Error, "cannot read the file"));
+      err.write(diagnostic_line({name}, Severity::Error, "cannot read the file"));
       status = kStatusProblem;
       continue;
     }

@@ -1,6 +1,6 @@
-// The linker's messages on standard error: "kora-link: FILE:LINE: error: MESSAGE", without
-// the line when no record is concerned and without the file when no one file is. A program
-// that links as part of its work (the simulator) puts its own name first.
+// The linker's messages on standard error: "FILE:LINE: error: MESSAGE", without the line
+// when no record is concerned, and "kora-link: error: MESSAGE" when no one file is. A
+// program that links as part of its work (the simulator) puts its own name there.
 #pragma once
 
 #include <cstddef>

@@ -13,12 +13,6 @@ std::string_view severity_name(Severity severity) {
   return "error";
 }
 
-void append_program(std::string& text, std::string_view program) {
-  if (program.empty()) return;
-  text += program;
-  text += ": ";
-}
-
 void append_message(std::string& text, Severity severity, std::string_view message) {
   text += severity_name(severity);
   text += ": ";
@@ -28,11 +22,8 @@ void append_message(std::string& text, Severity severity, std::string_view messa
 
 }  // namespace
 
-std::string diagnostic_line(std::string_view program, Location where, Severity severity,
-                            std::string_view message) {
-  std::string text;
-  append_program(text, program);
-  text += where.file;
+std::string diagnostic_line(Location where, Severity severity, std::string_view message) {
+  std::string text(where.file);
   if (where.line != 0) {
     text += ':';
     text += std::to_string(where.line);
@@ -46,9 +37,10 @@ std::string diagnostic_line(std::string_view program, Location where, Severity s
   return text;
 }
 
-std::string diagnostic_line(std::string_view program, Severity severity, std::string_view message) {
-  std::string text;
-  append_program(text, program);
+std::string program_diagnostic_line(std::string_view program, Severity severity,
+                                    std::string_view message) {
+  std::string text(program);
+  text += ": ";
   append_message(text, severity, message);
   return text;
 }

@@ -1,5 +1,6 @@
-// The one-line form of a message that editors and build tools read, shared by the three
-// programs: "PROGRAM: FILE:LINE: severity: message".
+// The one-line form of a message that editors and build tools read, shared by the programs:
+// "FILE:LINE:COLUMN: severity: message" for a message about a file, "PROGRAM: severity: message"
+// for one that concerns no one file.
 #pragma once
 
 #include <cstddef>
@@ -22,12 +23,13 @@ struct Location {
   std::size_t column = 0;
 };
 
-// "PROGRAM: FILE:LINE:COLUMN: severity: message" and a line end, without "PROGRAM: " when
-// program is empty (the assembler's lines name no program), without ":LINE:COLUMN" when the
-// line is 0 and without ":COLUMN" when the column is 0.
-std::string diagnostic_line(std::string_view program, Location where, Severity severity,
-                            std::string_view message);
-// "PROGRAM: severity: message" for a message that concerns no one file.
-std::string diagnostic_line(std::string_view program, Severity severity, std::string_view message);
+// "FILE:LINE:COLUMN: severity: message" and a line end, without ":LINE:COLUMN" when the line
+// is 0 and without ":COLUMN" when the column is 0. No program name goes in front, so that an
+// editor's error parser takes FILE for the file.
+std::string diagnostic_line(Location where, Severity severity, std::string_view message);
+// "PROGRAM: severity: message" for a message that concerns no one file. A name of its own,
+// so that a braced file name cannot pass for a program.
+std::string program_diagnostic_line(std::string_view program, Severity severity,
+                                    std::string_view message);
 
 }  // namespace kora

@@ -114,12 +114,13 @@ TEST(LongOptions, UnknownLongOptionsAreIllegal) {
 struct InsteadCase {
   std::vector<std::string> args;
   std::string out;
-  std::string err_after_banner;
+  std::string err;
   int status;
 };
 
-// --help and --version end the scan where they stand and the run with status 0; what an
-// option before them printed stays, what comes after them is not looked at.
+// --help and --version end the scan where they stand and the run with status 0, --version
+// without the banner; what an option before them printed stays, what comes after them is not
+// looked at.
 TEST(LongOptions, HelpAndVersionEndTheRun) {
   std::string long_help;
   {
@@ -136,14 +137,14 @@ TEST(LongOptions, HelpAndVersionEndTheRun) {
       {{"--version"}, "KORA PC 4.0\n", "", 0},
       {{"--version", "--bogus", "t.asm"}, "KORA PC 4.0\n", "", 0},
       {{"-h", "--version", "t.asm"}, "KORA PC 4.0\n", short_help, 0},
-      {{"--help"}, long_help, "", 0},
-      {{"--deps", "--help", "--version", "t.asm"}, long_help, "", 0},
+      {{"--help"}, long_help, kBanner, 0},
+      {{"--deps", "--help", "--version", "t.asm"}, long_help, kBanner, 0},
       // An illegal option before them ends the scan first.
-      {{"-q", "--version"}, "", "KORA: illegal option q\n" + kUsage, 1},
+      {{"-q", "--version"}, "", kBanner + "KORA: illegal option q\n" + kUsage, 1},
       // After the first source it is a source.
       {{"t.asm", "--version"},
        "",
-       "t.asm\n" + kClean + "KORA: Fatal error, can't open: --version.asm\n" + kAbnormal,
+       kBanner + "t.asm\n" + kClean + "KORA: Fatal error, can't open: --version.asm\n" + kAbnormal,
        1},
   };
   for (const InsteadCase& c : cases) {
@@ -151,7 +152,7 @@ TEST(LongOptions, HelpAndVersionEndTheRun) {
     const std::string what = ::testing::PrintToString(c.args);
     EXPECT_EQ(run.status, c.status) << what;
     EXPECT_EQ(run.out, c.out) << what;
-    EXPECT_EQ(run.err, kBanner + c.err_after_banner) << what;
+    EXPECT_EQ(run.err, c.err) << what;
   }
 }
 

@@ -1,6 +1,7 @@
 // The Debian package as a user gets it: cpack builds it from this build tree, dpkg
 // unpacks it into a temporary root, and the kora found there assembles the bundled
-// example to the outputs of its golden case.
+// example to the outputs of its golden case; lintian finds nothing to report in it, and
+// mandoc nothing in the manual pages it carries.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -77,6 +78,9 @@ Result run(const std::vector<std::string>& argv, const fs::path& cwd, const fs::
   return result;
 }
 
+// The manual pages of the source tree.
+const fs::path kManualPages = fs::path(KORA_SOURCE_DIR) / "man";
+
 class Package : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -92,47 +96,54 @@ class Package : public ::testing::Test {
     if (!dir_.empty()) fs::remove_all(dir_, ignored);
   }
 
+  // Builds the package from this build tree into dir_; "" when that fails.
+  fs::path build_package() {
+    // The build tree is the directory of the kora program (or one above it).
+    fs::path build = fs::path(KORA_BINARY).parent_path();
+    if (!fs::exists(build / "CPackConfig.cmake")) build = build.parent_path();
+    EXPECT_TRUE(fs::exists(build / "CPackConfig.cmake")) << build;
+    const fs::path packages = dir_ / "packages";
+    const Result packed = run({cpack_, "-G", "DEB", "--config",
+                               (build / "CPackConfig.cmake").string(), "-B", packages.string()},
+                              build, dir_);
+    EXPECT_EQ(packed.status, 0) << packed.out << packed.err;
+    std::vector<fs::path> debs;
+    for (const auto& entry : fs::directory_iterator(packages)) {
+      if (entry.path().extension() == ".deb") debs.push_back(entry.path());
+    }
+    EXPECT_EQ(debs.size(), 1u) << packed.out;
+    return debs.size() == 1 ? debs[0] : fs::path();
+  }
+
   std::string cpack_;
   std::string dpkg_;
   fs::path dir_;
 };
 
 TEST_F(Package, InstalledKoraAssemblesTheBundledExample) {
-  // The build tree is the directory of the kora program (or one above it).
-  fs::path build = fs::path(KORA_BINARY).parent_path();
-  if (!fs::exists(build / "CPackConfig.cmake")) build = build.parent_path();
-  ASSERT_TRUE(fs::exists(build / "CPackConfig.cmake")) << build;
-
-  const fs::path packages = dir_ / "packages";
-  const Result packed = run({cpack_, "-G", "DEB", "--config",
-                             (build / "CPackConfig.cmake").string(), "-B", packages.string()},
-                            build, dir_);
-  ASSERT_EQ(packed.status, 0) << packed.out << packed.err;
-  std::vector<fs::path> debs;
-  for (const auto& entry : fs::directory_iterator(packages)) {
-    if (entry.path().extension() == ".deb") debs.push_back(entry.path());
-  }
-  ASSERT_EQ(debs.size(), 1u) << packed.out;
+  const fs::path deb = build_package();
+  ASSERT_FALSE(deb.empty());
 
   const Result fields =
-      run({on_path("dpkg-deb"), "--field", debs[0].string(), "Package", "Version"}, dir_, dir_);
+      run({on_path("dpkg-deb"), "--field", deb.string(), "Package", "Version"}, dir_, dir_);
   EXPECT_EQ(fields.out, "Package: kora\nVersion: 4.0\n") << fields.err;
 
   const fs::path root = dir_ / "root";
-  const Result unpacked = run({dpkg_, "-x", debs[0].string(), root.string()}, dir_, dir_);
+  const Result unpacked = run({dpkg_, "-x", deb.string(), root.string()}, dir_, dir_);
   ASSERT_EQ(unpacked.status, 0) << unpacked.out << unpacked.err;
 
   const fs::path usr = root / "usr";
   for (const char* program : {"kora", "kora-link", "kora-dump", "kora-sim"}) {
     EXPECT_EQ(::access((usr / "bin" / program).c_str(), X_OK), 0) << program;
   }
-  // The manual pages as they are in the source tree.
-  const fs::path man = (fs::path(KORA_FIXTURES_DIR) / "../../../man").lexically_normal();
+  // The manual pages as they are in the source tree, compressed.
   for (const char* page : {"man1/kora.1", "man1/kora-link.1", "man1/kora-dump.1", "man1/kora-sim.1",
                            "man5/kora-mpo.5"}) {
-    const std::string installed = read_whole(usr / "share/man" / page);
-    EXPECT_FALSE(installed.empty()) << page;
-    EXPECT_EQ(installed, read_whole(man / fs::path(page).filename())) << page;
+    const fs::path installed = usr / "share/man" / (std::string(page) + ".gz");
+    const Result text = run({on_path("gzip"), "-dc", installed.string()}, dir_, dir_);
+    EXPECT_EQ(text.status, 0) << page << ": " << text.err;
+    EXPECT_FALSE(text.out.empty()) << page;
+    EXPECT_EQ(text.out, read_whole(kManualPages / fs::path(page).filename())) << page;
   }
   const std::string kora = (usr / "bin/kora").string();
   const Result version = run({kora, "--version"}, dir_, dir_);
@@ -163,6 +174,44 @@ TEST_F(Package, InstalledKoraAssemblesTheBundledExample) {
   const Result checked =
       run({(usr / "bin/kora-dump").string(), "--check", "examples/monitor.mpo"}, work, dir_);
   EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+}
+
+// lintian reports no error and no warning: a changelog, compressed manual pages, a
+// maintainer it can write to and an extended description.
+TEST_F(Package, LintianReportsNothing) {
+  const std::string lintian = on_path("lintian");
+  if (lintian.empty()) GTEST_SKIP() << "lintian is not installed";
+  const fs::path deb = build_package();
+  ASSERT_FALSE(deb.empty());
+  const Result linted = run({lintian, "--fail-on", "error,warning", deb.string()}, dir_, dir_);
+  EXPECT_EQ(linted.status, 0) << linted.out << linted.err;
+  EXPECT_EQ(linted.out, "");
+}
+
+// mandoc finds nothing in the manual pages, its style hints included, but for lines longer
+// than 80 bytes: the pages are written at the width of the sources, and a reader's man
+// fills the text to the terminal anyway.
+TEST(ManualPages, MandocLintIsClean) {
+  const std::string mandoc = on_path("mandoc");
+  if (mandoc.empty()) GTEST_SKIP() << "mandoc is not installed";
+  char name[] = "/tmp/kora_mandoc_XXXXXX";
+  ASSERT_NE(::mkdtemp(name), nullptr);
+  const fs::path scratch = name;
+  std::vector<std::string> pages;
+  for (const auto& entry : fs::directory_iterator(kManualPages)) pages.push_back(entry.path());
+  ASSERT_FALSE(pages.empty());
+  for (const std::string& page : pages) {
+    const Result linted = run({mandoc, "-Tlint", "-Wstyle", page}, scratch, scratch);
+    // 1 for the long lines, 2 and up for errors, a failed start among them.
+    EXPECT_LE(linted.status, 1) << page;
+    std::istringstream messages(linted.out + linted.err);
+    for (std::string message; std::getline(messages, message);) {
+      if (message.find("STYLE: input text line longer than 80 bytes") == std::string::npos) {
+        ADD_FAILURE() << message;
+      }
+    }
+  }
+  fs::remove_all(scratch);
 }
 
 }  // namespace

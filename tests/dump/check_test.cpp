@@ -88,52 +88,52 @@ TEST(Check, DamagedRecordsAreReportedWithTheirLines) {
   const std::string rest = module.substr(third);
   const DamageCase cases[] = {
       {"a data digit changed", replaced(module, "B721F", "B731F"),
-       "kora-dump: t.mpo:2: error: checksum mismatch\n"},
+       "t.mpo:2: error: checksum mismatch\n"},
       {"a checksum digit changed", replaced(module, "7F058F", "7F059F"),
-       "kora-dump: t.mpo:1: error: checksum mismatch\n"},
+       "t.mpo:1: error: checksum mismatch\n"},
       {"a record cut inside a field", first_line + "A0000B721FB0\n" + rest,
-       "kora-dump: t.mpo:2: error: field 'B' cut short in column 11\n"},
+       "t.mpo:2: error: field 'B' cut short in column 11\n"},
       {"a record cut between fields", first_line + "A0000B721F\n" + rest,
-       "kora-dump: t.mpo:2: error: record without a checksum\n"},
+       "t.mpo:2: error: record without a checksum\n"},
       {"the file cut inside a record", first_line + second_line.substr(0, 29),
-       "kora-dump: t.mpo:2: error: field 'C' cut short in column 28\n"
-       "kora-dump: t.mpo: error: the file ends without a trailer line\n"},
+       "t.mpo:2: error: field 'C' cut short in column 28\n"
+       "t.mpo: error: the file ends without a trailer line\n"},
       {"the end mark missing", replaced(module, "7F058F\n", "7F058\n"),
-       "kora-dump: t.mpo:1: error: no end mark directly after the checksum\n"},
+       "t.mpo:1: error: no end mark directly after the checksum\n"},
       {"a lower-case tag", replaced(module, "B721F", "b721F"),
-       "kora-dump: t.mpo:2: error: unknown field tag 'b' in column 6\n"},
+       "t.mpo:2: error: unknown field tag 'b' in column 6\n"},
       {"a lower-case digit", replaced(module, "B721F", "B721f"),
-       "kora-dump: t.mpo:2: error: field 'B' in column 6 has a character that is not an "
+       "t.mpo:2: error: field 'B' in column 6 has a character that is not an "
        "upper-case hex digit\n"},
       {"a record one character too long",
        record("K0000TEST    A0000") + record(fields("B0000", 13) + "*00*00*00") + kTrailer,
-       "kora-dump: t.mpo:2: error: record holds 74 characters before its checksum\n"},
+       "t.mpo:2: error: record holds 74 characters before its checksum\n"},
       {"the trailer's date a column early",
        record("K0000TEST    ") + replaced(kTrailer, "TEST      Mar", "TEST     Mar"),
-       "kora-dump: t.mpo:2: error: malformed trailer line\n"},
+       "t.mpo:2: error: malformed trailer line\n"},
       {"the trailer's version missing",
        record("K0000TEST    ") + replaced(kTrailer, "VERSION PC 4.0", "PC 4.0"),
-       "kora-dump: t.mpo:2: error: malformed trailer line\n"},
+       "t.mpo:2: error: malformed trailer line\n"},
       {"a record where the trailer should be", record("K0000TEST    ") + record("A0000"),
-       "kora-dump: t.mpo: error: the file ends without a trailer line\n"},
+       "t.mpo: error: the file ends without a trailer line\n"},
       {"no program header", record("A0000B0102") + kTrailer,
-       "kora-dump: t.mpo:1: error: the first field is not the program header\n"},
+       "t.mpo:1: error: the first field is not the program header\n"},
       {"an undeclared external", record("K0000TEST    40000PRINT A0000E00010002") + kTrailer,
-       "kora-dump: t.mpo:1: error: external word names REF number 1, which no REF field "
+       "t.mpo:1: error: external word names REF number 1, which no REF field "
        "declares\n"},
       {"two damaged records", replaced(replaced(module, "B721F", "B722F"), "BE0FC", "BE0FD"),
-       "kora-dump: t.mpo:2: error: checksum mismatch\n"
-       "kora-dump: t.mpo:3: error: checksum mismatch\n"},
-      {"an empty file", "", "kora-dump: t.mpo: error: empty file\n"},
+       "t.mpo:2: error: checksum mismatch\n"
+       "t.mpo:3: error: checksum mismatch\n"},
+      {"an empty file", "", "t.mpo: error: empty file\n"},
       {"two records that lost the line feed between them",
        [] {
          std::string lines = record("K0000TEST    ") + record("A0000");
          return lines.erase(lines.find('\n'), 1) + kTrailer;
        }(),
-       "kora-dump: t.mpo:1: error: no end mark directly after the checksum\n"},
+       "t.mpo:1: error: no end mark directly after the checksum\n"},
       {"a line longer than any record",
        record("K0000TEST    ") + std::string(256, 'B') + "\n" + record("B00") + kTrailer,
-       "kora-dump: t.mpo:2: error: line longer than 255 characters, which no object file has; "
+       "t.mpo:2: error: line longer than 255 characters, which no object file has; "
        "the rest of the file is not read\n"},
   };
   for (const DamageCase& c : cases) {
@@ -230,19 +230,18 @@ TEST(Check, NamesAndIdentifiersNoAssemblyWrites) {
   for (const Case& c : damaged) {
     const DumpRun run = run_dump({{"t.mpo", object("TEST    ", c.fields)}}, {"--check", "t.mpo"});
     EXPECT_EQ(run.status, 1) << c.fields;
-    EXPECT_EQ(run.err, "kora-dump: t.mpo:1: error: " + std::string(c.messages) + "\n") << c.fields;
+    EXPECT_EQ(run.err, "t.mpo:1: error: " + std::string(c.messages) + "\n") << c.fields;
   }
   for (const std::string& identifier :
        {std::string("Test    "), std::string("TE\0ST   ", 8), std::string("TE\x1AST   ")}) {
     const DumpRun run = run_dump({{"t.mpo", object(identifier, "")}}, {"--check", "t.mpo"});
     EXPECT_EQ(run.status, 1) << identifier;
-    EXPECT_EQ(run.err.substr(0, 67),
-              "kora-dump: t.mpo:1: error: field 'K' in column 1 holds the identifi")
+    EXPECT_EQ(run.err.substr(0, 56), "t.mpo:1: error: field 'K' in column 1 holds the identifi")
         << identifier;
   }
   const DumpRun escaped = run_dump({{"t.mpo", object("TE\x1AST   ", "")}}, {"--check", "t.mpo"});
   EXPECT_EQ(escaped.err,
-            "kora-dump: t.mpo:1: error: field 'K' in column 1 holds the identifier 'TE\\x1AST', "
+            "t.mpo:1: error: field 'K' in column 1 holds the identifier 'TE\\x1AST', "
             "which no IDT writes\n");
 }
 
@@ -254,8 +253,8 @@ TEST(Check, EveryFileIsCheckedAndOnlyTheDamagedOnesReported) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err,
-            "kora-dump: bad.mpo:3: error: checksum mismatch\n"
-            "kora-dump: missing.mpo: error: cannot read the file\n");
+            "bad.mpo:3: error: checksum mismatch\n"
+            "missing.mpo: error: cannot read the file\n");
 }
 
 TEST(Check, DumpAndDisassemblyRefuseADamagedFile) {
@@ -264,7 +263,7 @@ TEST(Check, DumpAndDisassemblyRefuseADamagedFile) {
     const DumpRun run = run_dump({{"bad.mpo", bad}}, {option, "bad.mpo"});
     EXPECT_EQ(run.status, 1) << option;
     EXPECT_EQ(run.out, "") << option;
-    EXPECT_EQ(run.err, "kora-dump: bad.mpo:3: error: checksum mismatch\n") << option;
+    EXPECT_EQ(run.err, "bad.mpo:3: error: checksum mismatch\n") << option;
   }
 }
 

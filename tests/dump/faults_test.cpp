@@ -33,7 +33,7 @@ struct Program {
   const char* name;
   std::string path;
   std::vector<std::string> args;  // the input file comes behind them
-  std::string prefix;             // of its messages
+  std::string prefix;             // of its messages that concern no one file
 };
 
 // Every way the two programs read an object file.
@@ -79,9 +79,9 @@ TEST_F(ReaderFaults, EndlessLineIsRefusedAtOnce) {
     const ProgramRun r = run(program, "/dev/zero", rlim_t{64} << 20);
     EXPECT_EQ(r.signal, 0) << program.name;
     EXPECT_EQ(r.status, 1) << program.name;
-    EXPECT_EQ(r.err, program.prefix +
-                         "/dev/zero:1: error: line longer than 255 characters, which no object "
-                         "file has; the rest of the file is not read\n")
+    EXPECT_EQ(r.err,
+              "/dev/zero:1: error: line longer than 255 characters, which no object "
+              "file has; the rest of the file is not read\n")
         << program.name;
     EXPECT_EQ(r.out, "") << program.name;
     EXPECT_FALSE(exists("out.hex")) << program.name;
@@ -146,11 +146,10 @@ TEST_F(ReaderFaults, ControlCharactersAreShownEscaped) {
   for (const Program& program : readers()) {
     const ProgramRun r = run(program, "bad.mpo", RLIM_INFINITY);
     EXPECT_EQ(r.status, 1) << program.name;
-    EXPECT_EQ(r.err, program.prefix +
-                         "bad.mpo:1: error: field '5' in column 14 holds 'S\\x1BX', which is no "
-                         "name an assembly writes\n" +
-                         program.prefix +
-                         "bad.mpo:2: error: unknown field tag '\\x1B' in column 1\n")
+    EXPECT_EQ(r.err,
+              "bad.mpo:1: error: field '5' in column 14 holds 'S\\x1BX', which is no "
+              "name an assembly writes\n"
+              "bad.mpo:2: error: unknown field tag '\\x1B' in column 1\n")
         << program.name;
     EXPECT_TRUE(plain(r.out)) << program.name;
   }

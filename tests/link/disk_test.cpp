@@ -83,7 +83,7 @@ TEST(LinkProgram, LinksFilesOnDiskAndFailsWithoutLeavingOutput) {
   EXPECT_EQ(read_file(dir / "out.hex").substr(0, 9), ":10010000");
   EXPECT_EQ(shell(program + "-o missing/out.hex a.mpo b.mpo c.mpo 2>err.txt"), 1);
   EXPECT_EQ(read_file(dir / "err.txt"),
-            "kora-link: missing/out.hex: error: cannot write: No such file or directory\n");
+            "missing/out.hex: error: cannot write: No such file or directory\n");
   EXPECT_EQ(dir.names(),
             (std::vector<std::string>{"a.mpo", "b.mpo", "c.mpo", "err.txt", "out.hex"}));
 

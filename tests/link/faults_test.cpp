@@ -131,7 +131,7 @@ TEST(LinkFaults, AFailedLinkLeavesEveryFileAsItWas) {
       {"a relocatable section past FFFF",
        nullptr,
        {"--base", ">FFF8", "-o", "rom.hex", "--map", "rom.map", "a.mpo", "b.mpo", "c.mpo"},
-       "kora-link: b.mpo: error: relocatable section runs past >FFFF (ends at >10004)\n"},
+       "b.mpo: error: relocatable section runs past >FFFF (ends at >10004)\n"},
   });
 }
 
@@ -142,7 +142,7 @@ TEST(LinkFaults, AWriteFailureOnARegularFileLeavesEveryFileAsItWas) {
   expect_every_file_as_it_was({{"the image past the file size limit after the map was written",
                                 nullptr,
                                 {"-o", "rom.hex", "--map", "rom.map", "big.mpo"},
-                                "kora-link: rom.hex: error: cannot write: File too large\n"}},
+                                "rom.hex: error: cannot write: File too large\n"}},
                               limited);
 }
 

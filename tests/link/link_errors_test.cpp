@@ -46,7 +46,7 @@ TEST(LinkErrors, EachIsReportedAndNothingIsWritten) {
       {"bad checksum",
        [&](MemoryFileSystem& f) { f.files["a.mpo"] = replaced(a, "C0000", "C0001"); },
        {"a.mpo", "b.mpo", "c.mpo"},
-       "kora-link: a.mpo:2: error: checksum mismatch\n"},
+       "a.mpo:2: error: checksum mismatch\n"},
       {"record longer than 73 characters",
        [](MemoryFileSystem& f) {
          std::string fields = "K0000LONG    ";
@@ -54,43 +54,43 @@ TEST(LinkErrors, EachIsReportedAndNothingIsWritten) {
          f.files["l.mpo"] = record(fields) + trailer("LONG    ");
        },
        {"l.mpo"},
-       "kora-link: l.mpo:1: error: record holds 78 characters before its checksum\n"},
+       "l.mpo:1: error: record holds 78 characters before its checksum\n"},
       {"field that is no hex",
        [](MemoryFileSystem& f) {
          f.files["h.mpo"] = record("K0000BAD     B12ab") + trailer("BAD     ");
        },
        {"h.mpo"},
-       "kora-link: h.mpo:1: error: field 'B' in column 14 has a character that is not an "
+       "h.mpo:1: error: field 'B' in column 14 has a character that is not an "
        "upper-case hex digit\n"},
       {"file cut inside a record",
        [&](MemoryFileSystem& f) { f.files["a.mpo"] = a.substr(0, a.find("E0001") + 5); },
        {"a.mpo", "b.mpo", "c.mpo"},
-       "kora-link: a.mpo:2: error: field 'E' cut short in column 1\n"
-       "kora-link: a.mpo: error: the file ends without a trailer line\n"},
+       "a.mpo:2: error: field 'E' cut short in column 1\n"
+       "a.mpo: error: the file ends without a trailer line\n"},
       {"file without its trailer line",
        [&](MemoryFileSystem& f) { f.files["a.mpo"] = a.substr(0, a.find("\n:") + 1); },
        {"a.mpo", "b.mpo", "c.mpo"},
-       "kora-link: a.mpo: error: the file ends without a trailer line\n"},
+       "a.mpo: error: the file ends without a trailer line\n"},
       {"record without its checksum",
        [&](MemoryFileSystem& f) {
          f.files["a.mpo"] = replaced(a, first_line, first_line.substr(0, first_line.size() - 6));
        },
        {"a.mpo", "b.mpo", "c.mpo"},
-       "kora-link: a.mpo:1: error: record without a checksum\n"},
+       "a.mpo:1: error: record without a checksum\n"},
       {"problems of several files together",
        [&](MemoryFileSystem& f) { f.files["a.mpo"] = replaced(a, "C0000", "C0001"); },
        {"a.mpo", "nope.mpo", "b.mpo", "c.mpo"},
-       "kora-link: a.mpo:2: error: checksum mismatch\n"
-       "kora-link: nope.mpo: error: cannot open: No such file or directory\n"},
+       "a.mpo:2: error: checksum mismatch\n"
+       "nope.mpo: error: cannot open: No such file or directory\n"},
       {"duplicate definition",
        nullptr,
        {"a.mpo", "b.mpo", "c.mpo", "x.mpo"},
-       "kora-link: x.mpo:1: error: duplicate definition of START (also defined in a.mpo:1)\n"},
+       "x.mpo:1: error: duplicate definition of START (also defined in a.mpo:1)\n"},
       {"duplicate definitions after a secondary one",
        nullptr,
        {"s.mpo", "a.mpo", "b.mpo", "c.mpo", "x.mpo", "y.mpo"},
-       "kora-link: x.mpo:1: error: duplicate definition of START (also defined in a.mpo:1)\n"
-       "kora-link: y.mpo:1: error: duplicate definition of START (also defined in a.mpo:1)\n"},
+       "x.mpo:1: error: duplicate definition of START (also defined in a.mpo:1)\n"
+       "y.mpo:1: error: duplicate definition of START (also defined in a.mpo:1)\n"},
       {"unresolved reference from two modules",
        nullptr,
        {"a.mpo", "b.mpo"},
@@ -103,32 +103,32 @@ TEST(LinkErrors, EachIsReportedAndNothingIsWritten) {
       {"duplicate and unresolved together",
        nullptr,
        {"a.mpo", "x.mpo", "c.mpo"},
-       "kora-link: x.mpo:1: error: duplicate definition of START (also defined in a.mpo:1)\n"
+       "x.mpo:1: error: duplicate definition of START (also defined in a.mpo:1)\n"
        "kora-link: error: unresolved reference to SUB from a.mpo\n"},
       {"overlapping words",
        nullptr,
        {"o1.mpo", "o2.mpo"},
-       "kora-link: o2.mpo:1: error: bytes at F002-F003 already written by o1.mpo:1\n"},
+       "o2.mpo:1: error: bytes at F002-F003 already written by o1.mpo:1\n"},
       {"overlapping byte",
        nullptr,
        {"o1.mpo", "o3.mpo"},
-       "kora-link: o3.mpo:1: error: byte at F003 already written by o1.mpo:1\n"},
+       "o3.mpo:1: error: byte at F003 already written by o1.mpo:1\n"},
       {"absolute byte inside a relocatable section",
        nullptr,
        {"c.mpo", "o4.mpo"},
-       "kora-link: o4.mpo:1: error: byte at 0002 already written by c.mpo:1\n"},
+       "o4.mpo:1: error: byte at 0002 already written by c.mpo:1\n"},
       {"relocatable section over an absolute byte",
        nullptr,
        {"o4.mpo", "c.mpo"},
-       "kora-link: c.mpo:1: error: byte at 0002 already written by o4.mpo:1\n"},
+       "c.mpo:1: error: byte at 0002 already written by o4.mpo:1\n"},
       {"relocatable section past FFFF",
        nullptr,
        {"--base", ">FFF0", "a.mpo", "b.mpo", "c.mpo"},
-       "kora-link: c.mpo: error: relocatable section runs past >FFFF (ends at >10001)\n"},
+       "c.mpo: error: relocatable section runs past >FFFF (ends at >10001)\n"},
       {"relocatable section past FFFF and a reference left open",
        nullptr,
        {"--base", "0xFFFA", "a.mpo", "b.mpo"},
-       "kora-link: a.mpo: error: relocatable section runs past >FFFF (ends at >10001)\n"
+       "a.mpo: error: relocatable section runs past >FFFF (ends at >10001)\n"
        "kora-link: error: unresolved reference to TABLE from a.mpo, b.mpo\n"},
       {"map that is the image spelt another way",
        nullptr,
@@ -157,40 +157,40 @@ TEST(LinkErrors, EachIsReportedAndNothingIsWritten) {
          f.files["e.mpo"] = record("K0002HAND    A0000E00050000") + trailer("HAND    ");
        },
        {"e.mpo"},
-       "kora-link: e.mpo:1: error: external word with REF number 5, but the module has 0 "
+       "e.mpo:1: error: external word with REF number 5, but the module has 0 "
        "external references\n"},
       {"missing input",
        nullptr,
        {"a.mpo", "nope.mpo"},
-       "kora-link: nope.mpo: error: cannot open: No such file or directory\n"},
+       "nope.mpo: error: cannot open: No such file or directory\n"},
       {"unwritable image",
        [](MemoryFileSystem& f) { f.unwritable.insert("out.hex"); },
        {"a.mpo", "b.mpo", "c.mpo"},
-       "kora-link: out.hex: error: cannot write: Permission denied\n"},
+       "out.hex: error: cannot write: Permission denied\n"},
       {"unwritable image with a map",
        [](MemoryFileSystem& f) { f.unwritable.insert("out.hex"); },
        {"--map", "out.map", "a.mpo", "b.mpo", "c.mpo"},
-       "kora-link: out.hex: error: cannot write: Permission denied\n"},
+       "out.hex: error: cannot write: Permission denied\n"},
       {"unwritable map",
        [](MemoryFileSystem& f) { f.unwritable.insert("out.map"); },
        {"--map", "out.map", "a.mpo", "b.mpo", "c.mpo"},
-       "kora-link: out.map: error: cannot write: Permission denied\n"},
+       "out.map: error: cannot write: Permission denied\n"},
       {"every target that cannot be replaced",
        [](MemoryFileSystem& f) {
          f.unwritable.insert("out.map");
          f.directories.insert("out.hex");
        },
        {"--map", "out.map", "a.mpo", "b.mpo", "c.mpo"},
-       "kora-link: out.map: error: cannot write: Permission denied\n"
-       "kora-link: out.hex: error: cannot write: Is a directory\n"},
+       "out.map: error: cannot write: Permission denied\n"
+       "out.hex: error: cannot write: Is a directory\n"},
       {"image on a full disk after the map was written",
        [](MemoryFileSystem& f) { f.full.insert("out.hex"); },
        {"--map", "out.map", "a.mpo", "b.mpo", "c.mpo"},
-       "kora-link: out.hex: error: cannot write: No space left on device\n"},
+       "out.hex: error: cannot write: No space left on device\n"},
       {"map on a full disk",
        [](MemoryFileSystem& f) { f.full.insert("out.map"); },
        {"--map", "out.map", "a.mpo", "b.mpo", "c.mpo"},
-       "kora-link: out.map: error: cannot write: No space left on device\n"},
+       "out.map: error: cannot write: No space left on device\n"},
   };
   // Each case without outputs and with the outputs of an earlier link.
   const Files earlier = {{"out.hex", "earlier image\n"}, {"out.map", "earlier map\n"}};
@@ -224,7 +224,7 @@ TEST(LinkErrors, AMoveThatFailsAfterTheMapWasMovedLeavesTheNewMap) {
   const LinkRun run =
       link_on(files, {"-o", "out.hex", "--map", "out.map", "a.mpo", "b.mpo", "c.mpo"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "kora-link: out.hex: error: cannot write: Operation not permitted\n");
+  EXPECT_EQ(run.err, "out.hex: error: cannot write: Operation not permitted\n");
   EXPECT_EQ(run.file("out.hex"), "earlier image\n");
   EXPECT_EQ(run.file("out.map").substr(0, 14), "KORA link map\n");
   EXPECT_FALSE(run.has(MemoryFileSystem::staged_name("out.hex")));

@@ -139,13 +139,12 @@ TEST(Link, OverlapAllowedLetsTheLaterWriteWinWithAWarning) {
   });
   const LinkRun run = link(objects, {"--allow-overlap", "-o", "o.bin", "o1.mpo", "o2.mpo"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "kora-link: o2.mpo:1: warning: bytes at F002-F003 of o1.mpo:1 overwritten\n");
+  EXPECT_EQ(run.err, "o2.mpo:1: warning: bytes at F002-F003 of o1.mpo:1 overwritten\n");
   EXPECT_EQ(spaced_hex(run.file("o.bin")), "11 11 33 33");
 
   const LinkRun reversed = link(objects, {"--allow-overlap", "-o", "o.bin", "o2.mpo", "o1.mpo"});
   EXPECT_EQ(reversed.status, 0);
-  EXPECT_EQ(reversed.err,
-            "kora-link: o1.mpo:1: warning: bytes at F002-F003 of o2.mpo:1 overwritten\n");
+  EXPECT_EQ(reversed.err, "o1.mpo:1: warning: bytes at F002-F003 of o2.mpo:1 overwritten\n");
   EXPECT_EQ(spaced_hex(reversed.file("o.bin")), "11 11 22 22");
 }
 

@@ -118,8 +118,7 @@ TEST(FirmwareTestTest, BadTestFilesAreErrorsWithTheirLines) {
       {head + "  set word A 1\n", "fw/t.test:4: error: 'word' takes a memory place, as [>3000]"},
       {"  set A 1\n", "fw/t.test:1: error: 'set' before the first test"},
       {"load rom.hex\n", "fw/t.test:1: error: no test case in the file"},
-      {"load none.hex\ntest \"t\"\n",
-       "kora-sim: fw/none.hex: error: cannot open: No such file or directory"},
+      {"load none.hex\ntest \"t\"\n", "fw/none.hex: error: cannot open: No such file or directory"},
   };
   for (const Case& c : cases) {
     std::map<std::string, std::string> files = rom_files();
@@ -127,13 +126,11 @@ TEST(FirmwareTestTest, BadTestFilesAreErrorsWithTheirLines) {
     const SimRun run = run_sim(files, {"--test", "fw/t.test"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    const std::string expected =
-        c.error.rfind("kora-sim", 0) == 0 ? c.error : "kora-sim: " + c.error;
-    EXPECT_EQ(run.err, expected + "\n");
+    EXPECT_EQ(run.err, c.error + "\n");
   }
   const SimRun missing = run_sim({}, {"--test", "none.test"});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.err, "kora-sim: none.test: error: cannot open: No such file or directory\n");
+  EXPECT_EQ(missing.err, "none.test: error: cannot open: No such file or directory\n");
 }
 
 }  // namespace

@@ -101,13 +101,13 @@ TEST(RunLogTest, BadSymbolFilesAndTraceFiles) {
   };
   const std::vector<Case> cases = {
       {{"--symbols", "bad.sym", "--trace", "rom.hex"},
-       "kora-sim: bad.sym:2: error: expected 'ADDRESS KIND NAME', as in 'F000 T MAIN'\n"},
+       "bad.sym:2: error: expected 'ADDRESS KIND NAME', as in 'F000 T MAIN'\n"},
       {{"--symbols", "signed.sym", "--trace", "rom.hex"},
-       "kora-sim: signed.sym:2: error: expected 'ADDRESS KIND NAME', as in 'F000 T MAIN'\n"},
+       "signed.sym:2: error: expected 'ADDRESS KIND NAME', as in 'F000 T MAIN'\n"},
       {{"--symbols", "none.sym", "rom.hex"},
-       "kora-sim: none.sym: error: cannot open: No such file or directory\n"},
+       "none.sym: error: cannot open: No such file or directory\n"},
       {{"--trace-file", "rom.sym", "--symbols", "rom.sym", "rom.hex"},
-       "kora-sim: rom.sym: error: the trace would replace the input rom.sym\n"},
+       "rom.sym: error: the trace would replace the input rom.sym\n"},
   };
   for (const Case& c : cases) {
     const SimRun run = run_sim(files, c.args);
@@ -122,7 +122,7 @@ TEST(RunLogTest, BadSymbolFilesAndTraceFiles) {
   full.full.insert("t.trace");
   const SimRun run = testing::run_sim_on(full, {"--trace-file", "t.trace", "-q", "rom.hex"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "kora-sim: t.trace: error: cannot write: No space left on device\n");
+  EXPECT_EQ(run.err, "t.trace: error: cannot write: No space left on device\n");
   EXPECT_EQ(run.files.files.count("t.trace"), 0u);
   EXPECT_EQ(run.files.files.count(MemoryFileSystem::staged_name("t.trace")), 0u);
 }

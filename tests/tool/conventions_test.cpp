@@ -1,6 +1,7 @@
 // The conventions every program keeps: --help and --version on standard output with status
-// 0, whatever else the command line holds, and "--" before a file whose name looks like an
-// option. Each program's own options are tested with the program.
+// 0 (--version with nothing on standard error), whatever else the command line holds, and "--"
+// before a file whose name looks like an option. Each program's own options are tested with the
+// program.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -29,7 +30,7 @@ struct Program {
   std::function<ProgramOutput(const Files&, const std::vector<std::string>&)> run;
   std::string version;  // the --version line
   std::string help;     // how the --help text begins
-  std::string banner;   // what the program writes on standard error before anything else
+  std::string banner;   // what the program writes on standard error before its help
 };
 
 std::vector<Program> programs() {
@@ -67,7 +68,7 @@ TEST(Conventions, HelpAndVersionOnStandardOutput) {
     const ProgramOutput version = program.run({}, {"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, program.version);
-    EXPECT_EQ(version.err, program.banner);
+    EXPECT_EQ(version.err, "");
     const ProgramOutput help = program.run({}, {"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind(program.help, 0), 0u) << help.out;
