@@ -52,10 +52,11 @@ bool DataDirectives::next_operand() {
   if (scan_.current_char <= ' ') return false;
   // Text the evaluator did not take is skipped up to the next comma or blank (any code
   // 0x20 or below, as at the end of the field).
+  const std::uint32_t junk = scan_.column();
   do {
     scan_.next_char();
   } while (scan_.current_char != ',' && scan_.current_char > ' ');
-  diag_.report_error(ERR_SYNTAX);
+  diag_.report_error(ERR_SYNTAX, diag_.since(junk));
   if (scan_.current_char != ',') return false;
   scan_.next_char();
   return true;

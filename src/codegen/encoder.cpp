@@ -97,12 +97,14 @@ void Encoder::expect_comma() {
     diag_.report_error(ERR_MISSING_OPERAND);
     return;
   }
+  const std::uint32_t junk = scan_.column();
   do {
     scan_.next_char();
   } while (scan_.current_char != ',' && scan_.current_char != ' ' && scan_.current_char != 0);
+  const Culprit skipped = diag_.since(junk);
   if (scan_.current_char == ',') {
     scan_.next_char();
-    diag_.report_error(ERR_SYNTAX);
+    diag_.report_error(ERR_SYNTAX, skipped);
   } else {
     diag_.report_error(ERR_MISSING_OPERAND);
   }

@@ -55,8 +55,9 @@ void StatementParser::scan_label() {
   label_ = names_.last_name();
   if (scan_.current_char > ' ') {
     // Characters that cannot belong to a name: reported only as the line's first code.
-    if (diag_.line_errors().empty()) diag_.report_error(ERR_INVALID_SYMBOL);
+    const std::uint32_t junk = scan_.column();
     while (scan_.current_char > ' ') scan_.next_char();
+    if (diag_.line_errors().empty()) diag_.report_error(ERR_INVALID_SYMBOL, diag_.since(junk));
   }
   if (label.kind == NAME_RESERVED) {
     diag_.report_error(ERR_RESERVED_SYMBOL, label_);

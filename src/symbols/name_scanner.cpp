@@ -37,14 +37,16 @@ ScannedName NameScanner::scan_name_operand(int kind) {
   ScannedName scanned;
 
   if (!is_name_start(scan.current_char)) {
+    // The characters that cannot start a name are the culprit.
+    const std::uint32_t junk = scan.column();
     for (;;) {
       if (scan.current_char <= ' ') {
-        diag_.report_error(ERR_INVALID_SYMBOL);
+        diag_.report_error(ERR_INVALID_SYMBOL, diag_.since(junk));
         return scanned;
       }
       scan.next_char();
       if (is_name_start(scan.current_char)) {
-        diag_.report_error(ERR_INVALID_SYMBOL);
+        diag_.report_error(ERR_INVALID_SYMBOL, diag_.since(junk));
         break;
       }
     }
