@@ -18,7 +18,7 @@ Assembler::Assembler(Platform& world)
       names_(scan_, symbols_, diag_, pass_, location_, reader_.line_numbers()),
       expr_(scan_, names_, diag_, pass_),
       listing_(pass_, options_, location_, scan_, reader_.line_numbers(), file_, world.out),
-      printer_(listing_, pass_, reader_, scan_, options_, errors_),
+      printer_(listing_, pass_, reader_, scan_, symbols_, options_, errors_),
       object_(diag_, file_),
       emitter_(pass_, location_, object_, listing_, symbols_, file_),
       xref_(listing_, symbols_, pass_),
@@ -27,8 +27,8 @@ Assembler::Assembler(Platform& world)
       data_(scan_, expr_, location_, emitter_, listing_, pass_, diag_),
       symbol_directives_(scan_, expr_, names_, data_, listing_, pass_, file_, options_, diag_),
       directive_parts_{locations_, data_, symbol_directives_, reader_, listing_},
-      stmt_(reader_, scan_, names_, encoder_, directive_parts_, listing_, location_, pass_,
-            options_, diag_, printer_) {}
+      stmt_(reader_, scan_, names_, symbols_, encoder_, directive_parts_, listing_, location_,
+            pass_, options_, diag_, printer_) {}
 
 int Assembler::end_abnormally() {
   outputs_.abandon();

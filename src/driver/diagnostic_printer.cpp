@@ -95,9 +95,9 @@ std::string DiagnosticPrinter::gnu_message(const LineDiagnostic& reported) const
 }
 
 void DiagnosticPrinter::print_definition_note(const LineDiagnostic& reported) {
-  const DefinitionPlace& first = reported.symbol->defined;
-  if (first.line == 0) return;
-  const Location where{reader_.file_at_index(first.file), first.line, first.column};
+  const DefinitionPlace* first = symbols_.first_definition(*reported.symbol);
+  if (first == nullptr) return;
+  const Location where{reader_.file_at_index(first->file), first->line, first->column};
   errors_.write(diagnostic_line(where, Severity::Note, "first defined here"));
 }
 

@@ -15,16 +15,19 @@ class Listing;
 class Pass;
 class Scanner;
 class SourceReader;
+class SymbolTable;
 struct Options;
 
 class DiagnosticPrinter {
  public:
   DiagnosticPrinter(Listing& listing, const Pass& pass, const SourceReader& reader,
-                    const Scanner& scan, const Options& options, ErrorOutput& errors)
+                    const Scanner& scan, const SymbolTable& symbols, const Options& options,
+                    ErrorOutput& errors)
       : listing_(listing),
         pass_(pass),
         reader_(reader),
         scan_(scan),
+        symbols_(symbols),
         options_(options),
         errors_(errors) {}
 
@@ -47,6 +50,7 @@ class DiagnosticPrinter {
   const Pass& pass_;
   const SourceReader& reader_;
   const Scanner& scan_;
+  const SymbolTable& symbols_;
   const Options& options_;
   ErrorOutput& errors_;
 };

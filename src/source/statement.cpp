@@ -68,9 +68,13 @@ void StatementParser::scan_label() {
     return;
   }
   line_has_label_ = true;
-  if (pass_.one() && (label.attr & ATTR_DEFINED) == 0) {
-    label_symbol_->value = location_.value();
-    label_symbol_->flags = label.attr | location_.section_attr();
+  if (pass_.one()) {
+    if ((label.attr & ATTR_DEFINED) == 0) {
+      label_symbol_->value = location_.value();
+      label_symbol_->flags = label.attr | location_.section_attr();
+    } else {
+      symbols_.mark_defined_again(*label_symbol_);
+    }
   }
 }
 
@@ -150,12 +154,8 @@ void StatementParser::apply_label_rule(const std::optional<LabelValue>& label_va
 }
 
 void StatementParser::remember_definition() {
-  const std::size_t file = reader_.line_file_index();
-  // A place that does not fit is not remembered: no note is better than a wrong one.
-  if (file > UINT16_MAX || label_.column > UINT16_MAX) return;
-  label_symbol_->defined = {reader_.line_number_in_file(),
-                            static_cast<std::uint16_t>(label_.column),
-                            static_cast<std::uint16_t>(file)};
+  symbols_.remember_first_definition(
+      *label_symbol_, {reader_.line_number_in_file(), label_.column, reader_.line_file_index()});
 }
 
 void StatementParser::print_line_diagnostics() {

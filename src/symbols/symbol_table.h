@@ -1,8 +1,13 @@
 // The symbol tree of one source file and its reference lists.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <deque>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "symbols/name_hash.h"
 #include "symbols/ordered_index.h"
@@ -20,17 +25,18 @@ struct RefNode {
 };
 
 // Where a label first defined its name in pass 2, for the note under a second definition:
-// the line in its file (0: not met), the label's column, and the file as the reader numbers
-// it (0: the source, n: the nth COPY file read).
+// the line in its file (0: not met yet), the label's column, and the file as the reader
+// numbers it (0: the source, n: the nth COPY file read).
 struct DefinitionPlace {
   std::uint32_t line = 0;
-  std::uint16_t column = 0;
-  std::uint16_t file = 0;
+  std::uint32_t column = 0;
+  std::size_t file = 0;
 };
 
 // A node of the symbol tree: each new name a leaf, names that compare greater to the left.
 // The tree keeps no links: its shape is the descending order of the names with each node's
 // depth, from which the header walks take their visits.
+// 32 bytes, two to a cache line: what a lookup reads (value and flags) never straddles one.
 struct SymbolNode {
   char name[8] = {};  // six significant characters, space padded
   std::uint16_t value = 0;
@@ -38,10 +44,7 @@ struct SymbolNode {
   std::uint32_t depth = 0;  // the root has depth 0
   RefNode* refs = nullptr;
   RefNode* refs_tail = nullptr;
-  DefinitionPlace defined;
 };
-// Memory per name is watched: the place of the definition fills what was padding.
-static_assert(sizeof(SymbolNode) <= 40, "a symbol node grew");
 
 class SymbolTable {
  public:
@@ -61,7 +64,11 @@ class SymbolTable {
 
   // The node of the name with this key, packed as key_of packs it; null when it is not in
   // the tree.
-  SymbolNode* find_symbol(Key key) const { return hash_.find(key); }
+  SymbolNode* find_symbol(Key key) const {
+    const NameHash::Index index = hash_.find(
+        key, [&](NameHash::Index candidate) { return key_of_node(node(candidate)) == key; });
+    return index == NameHash::kNotFound ? nullptr : &node(index);
+  }
   // Enters a padded name that is not in the tree yet as a new leaf.
   SymbolNode* enter_symbol(const char* name, Key key);
 
@@ -79,6 +86,14 @@ class SymbolTable {
   void add_reference(SymbolNode& node, std::uint32_t line, std::uint32_t file, bool defining);
   void free_symbol_tree();
 
+  // The first definitions of the names defined more than once: pass 1 marks such a name,
+  // and pass 2 keeps the place of its first definition, the one later definitions point
+  // at. A name defined once costs nothing here.
+  void mark_defined_again(const SymbolNode& node) { defined_again_.try_emplace(&node); }
+  void remember_first_definition(const SymbolNode& node, DefinitionPlace place);
+  // Null for a name not marked, or not met yet in pass 2.
+  const DefinitionPlace* first_definition(const SymbolNode& node) const;
+
   // Visits every node in descending order of names, as a walk of the greater subtree,
   // the node, then the smaller subtree would, without recursion.
   template <typename Visit>
@@ -87,16 +102,31 @@ class SymbolTable {
   }
 
  private:
-  SymbolNode* new_symbol_node(const char* name);
+  // Nodes are numbered in the order of first entry and stand in that order in chunks of
+  // kChunkNodes, which never move: a node's number finds it without a pointer in the hash.
+  static constexpr unsigned kChunkShift = 11;
+  static constexpr std::size_t kChunkNodes = std::size_t{1} << kChunkShift;
+  SymbolNode& node(NameHash::Index index) const {
+    return chunks_[index >> kChunkShift][index & (kChunkNodes - 1)];
+  }
+  // key_of of a node's name, read as one word: the two bytes behind the six characters
+  // are shifted out.
+  static Key key_of_node(const SymbolNode& node) {
+    Key word = 0;
+    std::memcpy(&word, node.name, sizeof word);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    return word >> 16;
+  }
 
   Diagnostics& diag_;
-  // Nodes live in chunks released together. The tree's shape follows only the order of
-  // first entry; a name is found through the hash, and the ordered index gives a new
-  // name its place and every walk its descending order, without walking the tree.
-  std::deque<SymbolNode> nodes_;
+  // The tree's shape follows only the order of first entry; a name is found through the
+  // hash, and the ordered index gives a new name its place and every walk its descending
+  // order, without walking the tree.
+  std::vector<std::unique_ptr<SymbolNode[]>> chunks_;
   std::deque<RefNode> refs_;
   NameHash hash_;
   OrderedIndex index_;
+  std::unordered_map<const SymbolNode*, DefinitionPlace> defined_again_;
 };
 
 }  // namespace kora
