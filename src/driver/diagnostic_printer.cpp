@@ -1,6 +1,7 @@
 #include "driver/diagnostic_printer.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "driver/error_output.h"
 #include "driver/options.h"
@@ -58,14 +59,7 @@ std::string DiagnosticPrinter::gnu_message(const LineDiagnostic& reported) const
     case ERR_INVALID_OPCODE:
       if (!culprit.empty()) message.append(" ").append(culprit);
       break;
-    case ERR_MULTIPLY_DEFINED: {
-      const std::string name = without_padding({reported.symbol->name, SymbolTable::symbol_length});
-      message.append(" ").append(name);
-      if (upper_cased(culprit) != name) {
-        message.append(" (").append(culprit).append(" is the same in its first six characters)");
-      }
-      break;
-    }
+    case ERR_MULTIPLY_DEFINED: append_spellings(message, reported); break;
     case ERR_DISPLACEMENT_TOO_BIG:
       message.append(": ").append(culprit).append(" is ");
       message.append(std::to_string(std::abs(reported.value)));
@@ -92,6 +86,28 @@ std::string DiagnosticPrinter::gnu_message(const LineDiagnostic& reported) const
     default: break;
   }
   return message;
+}
+
+void DiagnosticPrinter::append_spellings(std::string& message,
+                                         const LineDiagnostic& reported) const {
+  const std::string name = without_padding({reported.symbol->name, SymbolTable::symbol_length});
+  message.append(" ").append(name);
+  // The spellings, this line's and the first definition's, that are more than the name.
+  const DefinitionPlace* first = symbols_.first_definition(*reported.symbol);
+  std::vector<std::string_view> longer;
+  for (const std::string_view spelled :
+       {culprit_text(reported.at), first != nullptr ? std::string_view(first->spelling) : ""}) {
+    const std::string upper = upper_cased(spelled);
+    if (spelled.empty() || upper == name) continue;
+    if (!longer.empty() && upper_cased(longer.front()) == upper) continue;
+    longer.push_back(spelled);
+  }
+  if (longer.size() == 1) {
+    message.append(" (").append(longer[0]).append(" is the same in its first six characters)");
+  } else if (longer.size() == 2) {
+    message.append(" (").append(longer[0]).append(" and ").append(longer[1]);
+    message.append(" are the same in their first six characters)");
+  }
 }
 
 void DiagnosticPrinter::print_definition_note(const LineDiagnostic& reported) {

@@ -42,6 +42,9 @@ class DiagnosticPrinter {
   // The table's text followed by what the diagnostic found: the name, the distance, the
   // value, the directories looked in.
   std::string gnu_message(const LineDiagnostic& reported) const;
+  // The symbol by its significant characters, then the spellings of this line and of the
+  // first definition that are longer.
+  void append_spellings(std::string& message, const LineDiagnostic& reported) const;
   void print_definition_note(const LineDiagnostic& reported);
   // The culprit's characters as the line writes them.
   std::string_view culprit_text(Culprit at) const;

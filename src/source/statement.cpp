@@ -154,8 +154,11 @@ void StatementParser::apply_label_rule(const std::optional<LabelValue>& label_va
 }
 
 void StatementParser::remember_definition() {
+  // A label starts in column 1, so its column is never 0.
+  const std::string_view spelling = scan_.source_line.substr(label_.column - 1, label_.length);
   symbols_.remember_first_definition(
-      *label_symbol_, {reader_.line_number_in_file(), label_.column, reader_.line_file_index()});
+      *label_symbol_, {reader_.line_number_in_file(), label_.column, reader_.line_file_index(),
+                       std::string(spelling)});
 }
 
 void StatementParser::print_line_diagnostics() {

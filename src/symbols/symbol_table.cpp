@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "driver/diagnostics.h"
 
@@ -81,7 +82,9 @@ void SymbolTable::free_symbol_tree() {
 
 void SymbolTable::remember_first_definition(const SymbolNode& node, DefinitionPlace place) {
   const auto marked = defined_again_.find(&node);
-  if (marked != defined_again_.end() && marked->second.line == 0) marked->second = place;
+  if (marked != defined_again_.end() && marked->second.line == 0) {
+    marked->second = std::move(place);
+  }
 }
 
 const DefinitionPlace* SymbolTable::first_definition(const SymbolNode& node) const {

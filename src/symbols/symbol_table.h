@@ -6,6 +6,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -25,12 +26,13 @@ struct RefNode {
 };
 
 // Where a label first defined its name in pass 2, for the note under a second definition:
-// the line in its file (0: not met yet), the label's column, and the file as the reader
-// numbers it (0: the source, n: the nth COPY file read).
+// the line in its file (0: not met yet), the label's column, the file as the reader numbers
+// it (0: the source, n: the nth COPY file read), and the name as that label wrote it.
 struct DefinitionPlace {
   std::uint32_t line = 0;
   std::uint32_t column = 0;
   std::size_t file = 0;
+  std::string spelling;
 };
 
 // A node of the symbol tree: each new name a leaf, names that compare greater to the left.
