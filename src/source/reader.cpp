@@ -137,6 +137,11 @@ std::vector<std::string_view> SourceReader::copy_directories(std::string_view na
   // A name from the root is not looked for in the include directories.
   if (!name.empty() && name.front() == '/') return dirs;
   for (const std::string& dir : options_.include_dirs) dirs.emplace_back(dir);
+  // Last, beside the file that holds the COPY statement, so that a source finds the files
+  // next to it from any working directory.
+  const std::string_view including = line_file();
+  const std::size_t slash = including.rfind('/');
+  if (slash != std::string_view::npos) dirs.push_back(including.substr(0, slash + 1));
   return dirs;
 }
 

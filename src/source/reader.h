@@ -62,7 +62,8 @@ class SourceReader {
     return index == 0 ? source_path_ : copy_files_read_[index - 1];
   }
   // Where a COPY file of this name is looked for, in order: the name as given (""), then
-  // the include directories as the command line gives them.
+  // the include directories as the command line gives them, then the directory of the file
+  // that holds the COPY statement.
   std::vector<std::string_view> copy_directories(std::string_view name) const;
   // The source as opened, and every COPY file opened for it, as opened, each once.
   const std::string& source_path() const { return source_path_; }
@@ -76,8 +77,9 @@ class SourceReader {
   bool read_line(LineReader& reader, const std::string& name);
   [[noreturn, gnu::cold, gnu::noinline]] void fail_reading(ReadResult result,
                                                            const std::string& name);
-  // Opens the named COPY file, trying the other spellings, then the include directories;
-  // opened receives the path found.
+  // Opens the named COPY file, trying the other spellings, then the include directories,
+  // then the directory of the file holding the COPY statement; opened receives the path
+  // found.
   std::unique_ptr<InputStream> open_copy_file(const std::string& collected,
                                               const std::string& spelled, std::string& opened);
   void close_copy_file();
