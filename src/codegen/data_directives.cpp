@@ -67,22 +67,13 @@ bool DataDirectives::scan_string_sign() {
   return true;
 }
 
-void DataDirectives::suppress_after_first_line(bool truncate) {
-  if (truncate && !listing_.source_pending) listing_.list_this_line = false;
-}
-
-void DataDirectives::drop_unprinted_bytes(bool truncate) {
-  if (truncate && !listing_.source_pending) listing_.line_byte_count = 0;
-}
-
 void DataDirectives::directive_text() {
   const bool truncate = pass_.list().list_opt_text;
-  const bool saved = listing_.list_this_line;
   const bool negative = scan_string_sign();
   const int n = scan_quoted_string();
   std::uint16_t c = scan_.take_string_char();
   for (int i = 1; i < n; ++i) {
-    suppress_after_first_line(truncate);
+    if (truncate) listing_.first_line_only();
     emitter_.emit_byte(c);
     if (c == '\'') scan_.take_string_char();
     c = scan_.take_string_char();
@@ -93,18 +84,16 @@ void DataDirectives::directive_text() {
   } else {
     listing_.list_now();
   }
-  listing_.list_this_line = saved;
-  drop_unprinted_bytes(truncate);
+  if (truncate) listing_.end_first_line_only();
 }
 
 LabelValue DataDirectives::directive_rtext() {
   const std::string_view line = scan_.source_line;
   const bool truncate = pass_.list().list_opt_text;
-  const bool saved = listing_.list_this_line;
   const bool negative = scan_string_sign();
   const int n = scan_quoted_string();
   // Only the last listing line (the string's first four characters) is printed.
-  if (truncate && n > Listing::kBytesPerLine) listing_.list_this_line = false;
+  if (truncate && n > Listing::kBytesPerLine) listing_.last_line_only();
   std::size_t position = string_end_;
   auto take_backwards = [&]() {
     const auto c = static_cast<std::uint8_t>(line[position]);
@@ -113,14 +102,9 @@ LabelValue DataDirectives::directive_rtext() {
     return c;
   };
   for (int remaining = n; remaining >= 2; --remaining) {
-    if (truncate && remaining == Listing::kBytesPerLine) {
-      listing_.list_this_line = saved;
-      listing_.line_byte_count = 0;
-    }
+    if (truncate && remaining == Listing::kBytesPerLine) listing_.last_line_follows();
     emitter_.emit_byte(take_backwards());
   }
-  listing_.list_this_line = saved;
-  if (truncate) listing_.source_pending = true;
   if (n < 1) {
     listing_.list_now();
     return location_.here();
@@ -132,7 +116,6 @@ LabelValue DataDirectives::directive_rtext() {
 
 void DataDirectives::directive_byte(bool exchange) {
   const bool truncate = pass_.list().list_opt_byte;
-  const bool saved = listing_.list_this_line;
   do {
     expr_.evaluate_operand();
     std::uint16_t value = expr_.expr_value;
@@ -143,20 +126,18 @@ void DataDirectives::directive_byte(bool exchange) {
       diag_.report_error(ERR_VALUE_TRUNCATED);
       value &= 0xFF;
     }
-    suppress_after_first_line(truncate);
+    if (truncate) listing_.first_line_only();
     if (exchange) value = static_cast<std::uint16_t>(((value & 0x0F) << 4) | (value >> 4));
     emitter_.emit_byte(value);
   } while (next_operand());
-  listing_.list_this_line = saved;
-  drop_unprinted_bytes(truncate);
+  if (truncate) listing_.end_first_line_only();
 }
 
 void DataDirectives::directive_data(bool exchange) {
   const bool truncate = pass_.list().list_opt_data;
-  const bool saved = listing_.list_this_line;
   do {
     expr_.evaluate_operand();
-    suppress_after_first_line(truncate);
+    if (truncate) listing_.first_line_only();
     std::uint16_t value = expr_.expr_value;
     if (exchange) {
       // The attributes stay those of the expression, so the word is still relocated.
@@ -168,8 +149,7 @@ void DataDirectives::directive_data(bool exchange) {
     }
     emitter_.emit_word(value, expr_.expr_attr, expr_.ref_index);
   } while (next_operand());
-  listing_.list_this_line = saved;
-  drop_unprinted_bytes(truncate);
+  if (truncate) listing_.end_first_line_only();
 }
 
 }  // namespace kora

@@ -25,10 +25,10 @@ Assembler::Assembler(Platform& world)
       encoder_(scan_, expr_, emitter_, location_, pass_, diag_),
       locations_(scan_, expr_, location_, emitter_, listing_, diag_),
       data_(scan_, expr_, location_, emitter_, listing_, pass_, diag_),
-      symbol_directives_(scan_, expr_, names_, data_, listing_, pass_, file_, options_, diag_),
+      symbol_directives_(scan_, expr_, names_, data_, listing_, pass_, file_, diag_),
       directive_parts_{locations_, data_, symbol_directives_, reader_, listing_},
-      stmt_(reader_, scan_, names_, encoder_, directive_parts_, listing_, location_, pass_,
-            options_, diag_, printer_) {}
+      stmt_(reader_, scan_, names_, encoder_, directive_parts_, listing_, location_, pass_, diag_,
+            printer_) {}
 
 int Assembler::end_abnormally() {
   outputs_.abandon();
@@ -143,9 +143,8 @@ void Assembler::run_pass_one() {
 void Assembler::run_pass_two() {
   pass_.begin_pass_two(list_options());
   emitter_.begin_pass_two();
-  listing_.list_this_line = options_.opt_listing;
+  listing_.begin_pass_two();
   reader_.rewind_source();
-  listing_.page_line = 99;
   start_pass();
   stmt_.assemble_pass();
   reader_.leave_lines();
@@ -155,19 +154,16 @@ void Assembler::run_pass_two() {
 void Assembler::finish_file() {
   object_.obj_write_trailer();
   char summary[96];
-  std::snprintf(summary, sizeof summary, "Assembly complete %u Errors %u Warnings\n",
+  std::snprintf(summary, sizeof summary, "Assembly complete %u Errors %u Warnings",
                 static_cast<unsigned>(diag_.error_count()),
                 static_cast<unsigned>(diag_.warning_count()));
-  errors_.write(summary);
+  errors_.write(std::string(summary) + "\n");
   if (options_.opt_listing) {
-    listing_.list_count_line();
-    listing_.listing_file->put('\n');
-    listing_.list_count_line();
-    listing_.listing_file->write(summary);
+    listing_.list_report_line("");
+    listing_.list_report_line(summary);
     xref_.undefined_symbols_print();
     if (pass_.list().list_opt_xref) xref_.cross_reference_report();
-    if (!listing_.listing_file->flush()) diag_.report_error(ERR_LIST_WRITE);
-    listing_.close();
+    if (!listing_.close()) diag_.report_error(ERR_LIST_WRITE);
   }
   write_dependency_file();
   // Only now that every output is complete does any of them replace the file at its path.

@@ -21,7 +21,6 @@ class Pass;
 class Scanner;
 class SourceReader;
 struct DirectiveParts;
-struct Options;
 struct Directive;
 struct SymbolNode;
 
@@ -33,8 +32,7 @@ class StatementParser {
  public:
   StatementParser(SourceReader& reader, Scanner& scan, NameScanner& names, Encoder& encoder,
                   const DirectiveParts& directives, Listing& listing, LocationCounter& location,
-                  const Pass& pass, const Options& options, Diagnostics& diag,
-                  DiagnosticPrinter& printer)
+                  const Pass& pass, Diagnostics& diag, DiagnosticPrinter& printer)
       : reader_(reader),
         scan_(scan),
         names_(names),
@@ -43,7 +41,6 @@ class StatementParser {
         listing_(listing),
         location_(location),
         pass_(pass),
-        options_(options),
         diag_(diag),
         printer_(printer) {}
 
@@ -69,7 +66,6 @@ class StatementParser {
   Listing& listing_;
   LocationCounter& location_;
   const Pass& pass_;
-  const Options& options_;
   Diagnostics& diag_;
   DiagnosticPrinter& printer_;
 
