@@ -39,6 +39,7 @@ class Encoder {
 
   void encode_instruction(Instruction instruction);
 
+ private:
   void encode_no_operand();
   void encode_single_register();
   void encode_jump();
@@ -55,7 +56,6 @@ class Encoder {
   void expect_comma();
   void emit_displacement();
 
- private:
   void fail_operand(DiagnosticCode code);
   bool is_stack_status_operand() const;
   // The operand just classified: operand_mode with the evaluator's value and attributes.
