@@ -90,8 +90,7 @@ void BM_EvaluateOperand(benchmark::State& state) {
   for (auto _ : state) {
     for (const std::string& operand : operands) {
       bench.load_line(operand);
-      bench.expr.evaluate_operand();
-      benchmark::DoNotOptimize(bench.expr.expr_value);
+      benchmark::DoNotOptimize(bench.expr.evaluate_operand());
     }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<long>(operands.size()));

@@ -117,9 +117,9 @@ LabelValue DataDirectives::directive_rtext() {
 void DataDirectives::directive_byte(bool exchange) {
   const bool truncate = pass_.list().list_opt_byte;
   do {
-    expr_.evaluate_operand();
-    std::uint16_t value = expr_.expr_value;
-    if ((expr_.expr_attr & ATTR_ABSOLUTE) == 0) {
+    const ExpressionValue operand = expr_.evaluate_operand();
+    std::uint16_t value = operand.value;
+    if ((operand.attr & ATTR_ABSOLUTE) == 0) {
       diag_.report_error(ERR_INVALID_EXPRESSION);
       value = 0;
     } else if (value > 255) {
@@ -136,18 +136,18 @@ void DataDirectives::directive_byte(bool exchange) {
 void DataDirectives::directive_data(bool exchange) {
   const bool truncate = pass_.list().list_opt_data;
   do {
-    expr_.evaluate_operand();
+    const ExpressionValue operand = expr_.evaluate_operand();
     if (truncate) listing_.first_line_only();
-    std::uint16_t value = expr_.expr_value;
+    std::uint16_t value = operand.value;
     if (exchange) {
       // The attributes stay those of the expression, so the word is still relocated.
-      if ((expr_.expr_attr & ATTR_ABSOLUTE) == 0) {
+      if ((operand.attr & ATTR_ABSOLUTE) == 0) {
         diag_.report_error(ERR_INVALID_EXPRESSION);
         value = 0;
       }
       value = static_cast<std::uint16_t>((value << 8) | (value >> 8));
     }
-    emitter_.emit_word(value, expr_.expr_attr, expr_.ref_index);
+    emitter_.emit_word(value, operand.attr, operand.ref);
   } while (next_operand());
   if (truncate) listing_.end_first_line_only();
 }

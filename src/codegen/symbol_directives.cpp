@@ -13,8 +13,8 @@
 namespace kora {
 
 LabelValue SymbolDirectives::directive_equ() {
-  expr_.evaluate_operand();
-  LabelValue label{expr_.expr_value, expr_.expr_attr};
+  const ExpressionValue operand = expr_.evaluate_operand();
+  LabelValue label{operand.value, operand.attr};
   if ((label.attr & ATTR_FORWARD) != 0) {
     diag_.report_error(ERR_INVALID_EXPRESSION);
     label.value = 0;
