@@ -7,8 +7,9 @@
 namespace kora {
 namespace {
 
-constexpr const char* kExtensions[] = {".mpo", ".lst", ".d"};
-constexpr OutputKind kKinds[] = {OutputKind::Object, OutputKind::Listing, OutputKind::Dependencies};
+constexpr const char* kExtensions[] = {".mpo", ".lst", ".d", ".sym"};
+constexpr OutputKind kKinds[] = {OutputKind::Object, OutputKind::Listing, OutputKind::Dependencies,
+                                 OutputKind::Symbols};
 
 }  // namespace
 
@@ -75,8 +76,20 @@ void OutputFiles::fail_commit(OutputKind kind) {
   switch (kind) {
     case OutputKind::Object: diag_.report_error(ERR_OBJECT_WRITE); break;
     case OutputKind::Listing: diag_.report_error(ERR_LIST_WRITE); break;
-    case OutputKind::Dependencies: errors_.fatal_file_error("can't write", path(kind));
+    case OutputKind::Dependencies:
+    case OutputKind::Symbols: errors_.fatal_file_error("can't write", path(kind));
   }
+}
+
+void OutputFiles::remove(OutputKind kind) {
+  Output& output = slot(kind);
+  if (!output.file) return;
+  const bool replaced = !output.file->in_place();
+  const bool removed = output.file->remove();
+  output.file.reset();
+  if (!removed) errors_.fatal_file_error("can't remove", output.path);
+  // Still this source's output: a later source of the run may not write it either.
+  if (replaced) written_identities_.insert(files_.identify(output.path).key);
 }
 
 void OutputFiles::abandon() {

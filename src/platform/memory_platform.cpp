@@ -72,6 +72,13 @@ class MemoryOutputFile : public OutputFile {
     committed_ = true;
     return true;
   }
+  bool remove() override {
+    if (device_) return true;
+    drop();
+    if (files_.rename_fails.count(target_) != 0) return fail("Operation not permitted");
+    files_.files.erase(target_);
+    return true;
+  }
   bool in_place() const override { return device_; }
   const std::string& reason() const override { return reason_; }
 
@@ -154,6 +161,11 @@ std::unique_ptr<OutputFile> MemoryFileSystem::open_write(const std::string& path
     return std::make_unique<MemoryOutputFile>(*this, target);
   }
   return nullptr;
+}
+
+bool MemoryFileSystem::exists(const std::string& path) {
+  const std::string target = target_of(path);
+  return files.count(target) != 0 || directories.count(target) != 0;
 }
 
 FileIdentity MemoryFileSystem::identify(const std::string& path) {

@@ -44,8 +44,8 @@ class MemoryFileSystem : public FileSystem {
   // Names written in place, as devices, FIFOs and terminals are: what was written stays
   // even when the new version is dropped.
   std::set<std::string> devices;
-  // Names onto which a complete new version cannot be moved, a failure that no check made
-  // beforehand sees (another user's file in a sticky directory).
+  // Names onto which a complete new version cannot be moved, nor which can be removed, a
+  // failure that no check made beforehand sees (another user's file in a sticky directory).
   std::set<std::string> rename_fails;
   // Files whose reads fail once this many bytes have been read.
   std::map<std::string, std::size_t> read_fails_after;
@@ -57,6 +57,7 @@ class MemoryFileSystem : public FileSystem {
   // The name the path leads to, spelt plainly ("./a/../b" is "b"); never special but for
   // devices; none in a missing directory.
   FileIdentity identify(const std::string& path) override;
+  bool exists(const std::string& path) override;
 
   // The name under which the new version of target is held while it is written.
   static std::string staged_name(const std::string& target) { return target + ".staged"; }
