@@ -47,7 +47,7 @@ class Listing {
   // Flushes the listing file and lets go of it; false when writing it failed.
   bool close();
   void start_file();
-  // Pass 2 lists every line (unless the run lists nothing) and opens with a page header.
+  // Pass 2 lists its lines (when the run lists at all); the first one opens a page.
   void begin_pass_two();
 
   // LIST and UNL: the following lines are listed (when the run lists at all) or not.
@@ -81,7 +81,7 @@ class Listing {
 
   // A string or byte list under its truncating option is listed on one line only. Called
   // before each byte, first_line_only stops listing the statement's lines once its first is
-  // printed; end_first_line_only lists lines again and drops the bytes not printed.
+  // printed; end_first_line_only lists lines again and drops the bytes collected after it.
   void first_line_only() {
     if (!source_pending_) list_this_line_ = false;
   }
