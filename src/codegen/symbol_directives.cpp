@@ -3,7 +3,6 @@
 #include "codegen/data_directives.h"
 #include "driver/diagnostics.h"
 #include "driver/file_state.h"
-#include "driver/options.h"
 #include "driver/pass.h"
 #include "output/listing.h"
 #include "source/scanner.h"
@@ -14,10 +13,10 @@
 namespace kora {
 
 LabelValue SymbolDirectives::directive_equ() {
-  expr_.evaluate_operand();
-  LabelValue label{expr_.expr_value, expr_.expr_attr};
+  const ExpressionValue operand = expr_.evaluate_operand();
+  LabelValue label{operand.value, operand.attr};
   if ((label.attr & ATTR_FORWARD) != 0) {
-    diag_.report_error(ERR_INVALID_EXPRESSION);
+    diag_.report_error(ERR_INVALID_EXPRESSION, expr_.operand());
     label.value = 0;
   }
   listing_.list_value(label.value);
@@ -33,11 +32,11 @@ void SymbolDirectives::directive_def(std::uint16_t flag_bits) {
     if (pass_.one()) {
       if (name.kind == NAME_SYMBOL && !external) names_.last_symbol()->flags |= flag_bits;
     } else if (name.kind == NAME_RESERVED) {
-      diag_.report_error(ERR_RESERVED_SYMBOL);
+      diag_.report_error(ERR_RESERVED_SYMBOL, names_.last_name());
     } else if (external) {
-      diag_.report_error(ERR_REF_AND_DEF);
+      diag_.report_error(ERR_REF_AND_DEF, names_.last_name());
     } else if ((name.attr & ATTR_DEFINED) == 0) {
-      diag_.report_error(ERR_UNDEFINED_SYMBOL);
+      diag_.report_error(ERR_UNDEFINED_SYMBOL, names_.last_name());
     }
   } while (data_.next_operand());
   listing_.list_now();
@@ -53,9 +52,9 @@ void SymbolDirectives::directive_ref() {
         names_.last_symbol()->flags |= ATTR_EXTERNAL | ATTR_DEFINED;
       }
     } else if (name.kind == NAME_RESERVED) {
-      diag_.report_error(ERR_RESERVED_SYMBOL);
+      diag_.report_error(ERR_RESERVED_SYMBOL, names_.last_name());
     } else if (declared_def) {
-      diag_.report_error(ERR_REF_AND_DEF);
+      diag_.report_error(ERR_REF_AND_DEF, names_.last_name());
     }
   } while (data_.next_operand());
   listing_.list_now();
@@ -106,12 +105,12 @@ void SymbolDirectives::directive_titl() {
 }
 
 void SymbolDirectives::directive_list() {
-  if (pass_.two()) listing_.list_this_line = options_.opt_listing;
+  if (pass_.two()) listing_.turn_on();
   scan_.current_char = 0;
 }
 
 void SymbolDirectives::directive_unl() {
-  listing_.list_this_line = false;
+  listing_.turn_off();
   scan_.current_char = 0;
 }
 

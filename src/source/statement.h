@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <optional>
 
+#include "driver/diagnostics.h"
 #include "isa/mnemonics.h"
 #include "symbols/attributes.h"
 
 namespace kora {
 
 class DiagnosticPrinter;
-class Diagnostics;
 class Encoder;
 class Listing;
 class LocationCounter;
@@ -20,8 +20,8 @@ class NameScanner;
 class Pass;
 class Scanner;
 class SourceReader;
+class SymbolTable;
 struct DirectiveParts;
-struct Options;
 struct Directive;
 struct SymbolNode;
 
@@ -31,19 +31,20 @@ enum class StatementKind : std::uint8_t { NoOperation, Instruction, Directive, I
 
 class StatementParser {
  public:
-  StatementParser(SourceReader& reader, Scanner& scan, NameScanner& names, Encoder& encoder,
-                  const DirectiveParts& directives, Listing& listing, LocationCounter& location,
-                  const Pass& pass, const Options& options, Diagnostics& diag,
+  // The symbol table learns of the names defined more than once and where they were first.
+  StatementParser(SourceReader& reader, Scanner& scan, NameScanner& names, SymbolTable& symbols,
+                  Encoder& encoder, const DirectiveParts& directives, Listing& listing,
+                  LocationCounter& location, const Pass& pass, Diagnostics& diag,
                   DiagnosticPrinter& printer)
       : reader_(reader),
         scan_(scan),
         names_(names),
+        symbols_(symbols),
         encoder_(encoder),
         directives_(directives),
         listing_(listing),
         location_(location),
         pass_(pass),
-        options_(options),
         diag_(diag),
         printer_(printer) {}
 
@@ -57,6 +58,8 @@ class StatementParser {
   void scan_operation();
   void skip_spaces();
   void apply_label_rule(const std::optional<LabelValue>& label_value);
+  // The first definition of the label's name that pass 2 meets, for a name defined again.
+  void remember_definition();
   // For a line with diagnostics; kept out of line, so that the lines without any save no
   // registers for it.
   [[gnu::noinline]] void print_line_diagnostics();
@@ -64,12 +67,12 @@ class StatementParser {
   SourceReader& reader_;
   Scanner& scan_;
   NameScanner& names_;
+  SymbolTable& symbols_;
   Encoder& encoder_;
   const DirectiveParts& directives_;
   Listing& listing_;
   LocationCounter& location_;
   const Pass& pass_;
-  const Options& options_;
   Diagnostics& diag_;
   DiagnosticPrinter& printer_;
 
@@ -77,6 +80,9 @@ class StatementParser {
   const Directive* directive_ = nullptr;
   bool line_has_label_ = false;
   SymbolNode* label_symbol_ = nullptr;
+  // Where the label and the operation field stand, for the diagnostics that name them.
+  Culprit label_;
+  Culprit operation_;
   StatementKind statement_kind_ = StatementKind::NoOperation;
   // The statement's instruction, when it is one.
   Instruction instruction_;

@@ -58,7 +58,7 @@ class ScanningParts {
   // The codes recorded for the current line, in the order reported.
   std::vector<int> recorded_codes() const {
     std::vector<int> codes;
-    for (const DiagnosticCode code : diag.line_errors()) codes.push_back(code);
+    for (const LineDiagnostic& reported : diag.line_errors()) codes.push_back(reported.code);
     return codes;
   }
 
@@ -66,7 +66,7 @@ class ScanningParts {
   LocationCounter location;
   LineNumbers lines;
   Scanner scanner;
-  Diagnostics diag{pass};
+  Diagnostics diag{pass, scanner};
   SymbolTable symbols{diag};
   NameScanner names{scanner, symbols, diag, pass, location, lines};
 
@@ -87,8 +87,7 @@ class CodeParts : public ScanningParts {
   Listing listing{pass, options, location, scanner, lines, file, out_stream};
   Emitter emitter{pass, location, object, listing, symbols, file};
   DataDirectives data{scanner, expr, location, emitter, listing, pass, diag};
-  SymbolDirectives symbol_directives{scanner, expr, names,   data, listing,
-                                     pass,    file, options, diag};
+  SymbolDirectives symbol_directives{scanner, expr, names, data, listing, pass, file, diag};
 };
 
 }  // namespace kora::testing
