@@ -48,6 +48,7 @@ std::string man_page_class(Severity severity) {
     case Severity::Warning: return "warning";
     case Severity::Error: return "error";
     case Severity::Fatal: return "fatal";
+    case Severity::Note: break;  // a note adds to a message and is no row of the table
   }
   return "?";
 }
