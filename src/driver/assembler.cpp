@@ -18,7 +18,7 @@ Assembler::Assembler(Platform& world)
       names_(scan_, symbols_, diag_, pass_, location_, reader_.line_numbers()),
       expr_(scan_, names_, diag_, pass_),
       listing_(pass_, options_, location_, scan_, reader_.line_numbers(), file_, world.out),
-      printer_(listing_, pass_, reader_, options_, errors_),
+      printer_(listing_, pass_, reader_, scan_, options_, errors_),
       object_(diag_, file_),
       emitter_(pass_, location_, object_, listing_, symbols_, file_),
       xref_(listing_, symbols_, pass_),
@@ -63,6 +63,10 @@ int Assembler::run(const std::vector<std::string>& args) {
     return 1;
   }
   options_ = command_line.options;
+  // A user who watches standard error sees the source line of each message.
+  printer_.show_gnu_lines_as(
+      {colour_wanted(options_.opt_colour, platform_.err, platform_.environment),
+       options_.opt_diagnostics_caret || platform_.err.terminal()});
   bool any_errors = false;
   try {
     for (const std::string& source : command_line.sources) {

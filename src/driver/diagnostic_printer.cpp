@@ -5,7 +5,7 @@
 #include "driver/pass.h"
 #include "output/listing.h"
 #include "source/reader.h"
-#include "tool/diagnostic_line.h"
+#include "source/scanner.h"
 
 namespace kora {
 
@@ -18,8 +18,9 @@ void DiagnosticPrinter::print_error_line(DiagnosticCode code) {
   if (warning) listing_.list_text("WARNING - ", false);
   listing_.list_text(row.message, true);
   if (options_.opt_gnu_diagnostics) {
-    errors_.write(diagnostic_line({reader_.line_file(), reader_.line_number_in_file()},
-                                  row.severity, row.message));
+    const Location where{reader_.line_file(), reader_.line_number_in_file()};
+    errors_.write(diagnostic_line(where, row.severity, row.message, style_) +
+                  quoted_source(where, scan_.source_line, style_));
   }
 }
 
