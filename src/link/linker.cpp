@@ -21,10 +21,10 @@ std::string identifier_of(const std::vector<InputModule>& modules) {
 }  // namespace
 
 int run_linker(const std::vector<std::string>& args, FileSystem& files, OutputStream& out,
-               OutputStream& err) {
+               OutputStream& err, const Environment& environment) {
   const CommandLine command_line = parse_command_line(args);
   const LinkOptions& options = command_line.options;
-  Diagnostics diagnostics(err);
+  Diagnostics diagnostics(err, {.colour = colour_wanted(options.colour, err, environment)});
   if (options.help) {
     out.write(help_text());
     return 0;

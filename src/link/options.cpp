@@ -8,7 +8,7 @@ namespace kora::link {
 namespace {
 
 // The options that take a value, by every name they go by.
-enum class Valued { None, Output, Format, Base, Fill, Map };
+enum class Valued { None, Output, Format, Base, Fill, Map, Colour };
 
 Valued valued_option(std::string_view name) {
   if (name == "-o" || name == "--output") return Valued::Output;
@@ -16,6 +16,7 @@ Valued valued_option(std::string_view name) {
   if (name == "--base") return Valued::Base;
   if (name == "--fill") return Valued::Fill;
   if (name == "--map") return Valued::Map;
+  if (name == kColourOption) return Valued::Colour;
   return Valued::None;
 }
 
@@ -98,6 +99,13 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
                " for --fill; give 0 to FF as >FF, 0xFF or decimal");
         }
         break;
+      case Valued::Colour:
+        if (const auto when = colour_when(value)) {
+          options.colour = *when;
+        } else {
+          fail("invalid value " + quoted(value) + " for --color; give auto, always or never");
+        }
+        break;
       case Valued::None: break;
     }
   }
@@ -140,6 +148,7 @@ std::string help_text() {
          "  --fill BYTE        byte for the gaps of a binary image (default FF)\n"
          "  --map FILE         write a link map\n"
          "  --allow-overlap    let the later of two writes to a byte win, with a warning\n"
+         "  --color WHEN       messages in colour: auto (on a terminal), always or never\n"
          "  -h, --help         show this help\n"
          "  --version          show the version\n"
          "\n"
