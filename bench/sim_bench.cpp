@@ -6,14 +6,15 @@
 #include <memory>
 #include <vector>
 
+#include "sim/board.h"
 #include "sim/core.h"
-#include "sim/peripheral_file.h"
 #include "sim/run_loop.h"
 
 namespace {
 
+using kora::sim::Board;
+using kora::sim::BoardDescription;
 using kora::sim::Core;
-using kora::sim::LatchFile;
 using kora::sim::RunLimits;
 using kora::sim::Unwatched;
 
@@ -36,19 +37,20 @@ const std::vector<std::uint8_t> kLoop = {
 };
 
 void BM_PlainBoardLoop(benchmark::State& state) {
-  LatchFile latches;
-  const auto core = std::make_unique<Core>(latches);
+  Board board{BoardDescription{}};
+  const auto core = std::make_unique<Core>(board);
   for (std::size_t i = 0; i < kLoop.size(); ++i) {
     core->set_byte(static_cast<std::uint16_t>(0xF000 + i), kLoop[i]);
   }
   core->set_byte(0xFFFE, 0xF0);
   core->reset();
+  board.connect(*core);
   const auto limits = std::make_unique<RunLimits>();
   Unwatched nobody;
   std::uint64_t instructions = 0;
   for (auto _ : state) {
     limits->max_steps = static_cast<std::uint64_t>(state.range(0));
-    instructions += run(*core, *limits, nobody).instructions;
+    instructions += run_on(board, *core, *limits, nobody).instructions;
   }
   benchmark::DoNotOptimize(core->states());
   state.counters["instructions/s"] =

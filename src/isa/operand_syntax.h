@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace kora {
 
@@ -71,6 +73,10 @@ constexpr NamedRegister named_register(const char* name) {
   }
   return {};
 }
+
+// The register of the register file that a name in any case stands for ("a", "B", "R12"),
+// by the rule above; nullopt for any other name and for R256 and beyond.
+std::optional<std::uint8_t> file_register(std::string_view name);
 
 // Register n as it is written: A, B or R n.
 std::string register_name(std::uint8_t number);

@@ -1,7 +1,7 @@
 #include "output/listing.h"
 
-#include <algorithm>
-#include <cstdio>
+#include <charconv>
+#include <cstring>
 
 #include "codegen/location_counter.h"
 #include "driver/file_state.h"
@@ -41,51 +41,56 @@ void Listing::start_statement(ListedAs listed) {
   line_byte_count = 0;
 }
 
-void Listing::list_line(int n) {
+char* Listing::put_line_head(char* p, int n) const {
   const bool forced = n < 0;
-  if (forced) source_pending = true;
-  if (list_this_line || forced) {
-    const bool with_address = listed_as_ == ListedAs::Code || listed_as_ == ListedAs::Address;
-    const bool numbers = pass_.list().list_opt_line_numbers;
-    char buffer[32];
-    char* p = buffer;
-    if (numbers) {
-      if (source_pending) {
-        p = put_line_reference(p, lines_.copy_file(), lines_.line());
-      } else {
-        p = put_spaces(p, 5);
-      }
-    }
-    *p++ = ' ';
-    p = with_address && !forced ? put_hex_word(p, list_address) : put_spaces(p, 4);
-    *p++ = ' ';
-    if (listed_as_ != ListedAs::Code) {
-      int area = numbers ? 9 : 12;
-      if (listed_as_ == ListedAs::Value) {
-        p = put_hex_word(p, line_value_);
-        area -= 4;
-      }
-      p = put_spaces(p, area);
+  const bool with_address = listed_as_ == ListedAs::Code || listed_as_ == ListedAs::Address;
+  const bool numbers = pass_.list().list_opt_line_numbers;
+  if (numbers) {
+    if (source_pending) {
+      p = put_line_reference(p, lines_.copy_file(), lines_.line());
     } else {
-      for (int i = 1; i <= kBytesPerLine; ++i) {
-        p = i <= n ? put_hex_byte(p, line_bytes[static_cast<std::size_t>(i)]) : put_spaces(p, 2);
-        if (!numbers) *p++ = ' ';
-      }
-      if (numbers) *p++ = ' ';
+      p = put_spaces(p, 5);
     }
-    const std::string_view head(buffer, static_cast<std::size_t>(p - buffer));
+  }
+  *p++ = ' ';
+  p = with_address && !forced ? put_hex_word(p, list_address) : put_spaces(p, 4);
+  *p++ = ' ';
+  if (listed_as_ != ListedAs::Code) {
+    int area = numbers ? 9 : 12;
+    if (listed_as_ == ListedAs::Value) {
+      p = put_hex_word(p, line_value_);
+      area -= 4;
+    }
+    return put_spaces(p, area);
+  }
+  for (int i = 1; i <= kBytesPerLine; ++i) {
+    p = i <= n ? put_hex_byte(p, line_bytes[static_cast<std::size_t>(i)]) : put_spaces(p, 2);
+    if (!numbers) *p++ = ' ';
+  }
+  if (numbers) *p++ = ' ';
+  return p;
+}
+
+void Listing::list_line(int n) {
+  if (n < 0) source_pending = true;
+  if (list_this_line || n < 0) {
     const std::string_view source = scan_.source_line;
     if (options_.opt_listing) {
       list_count_line();
-      listing_file->write(head);
-      if (source_pending) {
-        const std::size_t width = numbers ? 59 : 61;
-        listing_file->write(source.substr(0, width));
-      }
-      listing_file->put('\n');
+      // The line is formatted straight into the file's buffer.
+      const std::size_t width = pass_.list().list_opt_line_numbers ? 59 : 61;
+      const std::string_view text = source_pending ? source.substr(0, width) : std::string_view();
+      OutputStream& file = *listing_file;
+      char* p = put_line_head(file.room(kHeadRoom + width + 1), n);
+      if (!text.empty()) std::memcpy(p, text.data(), text.size());
+      p += text.size();
+      *p++ = '\n';
+      file.keep(p);
     } else {
+      char head[kHeadRoom];
+      const char* end = put_line_head(head, n);
       OutputStream& out = standard_output_;
-      out.write(head);
+      out.write({head, static_cast<std::size_t>(end - head)});
       out.write(source);
       out.put('\n');
     }
@@ -120,9 +125,14 @@ void Listing::list_page_header() {
   file.write("               ");
   file.write(file_.date_time_text);
   file.write(page_title);
-  char number[32];
-  std::snprintf(number, sizeof number, "    PAGE %04u\n\n", static_cast<unsigned>(page_number));
-  file.write(number);
+  // The page number in four digits at least, without a formatted print on every page.
+  char digits[16];
+  const std::size_t length = static_cast<std::size_t>(
+      std::to_chars(digits, digits + sizeof digits, page_number).ptr - digits);
+  file.write("    PAGE ");
+  if (length < 4) file.write(std::string_view("0000", 4 - length));
+  file.write({digits, length});
+  file.write("\n\n");
   ++page_number;
   page_line = 4;
 }

@@ -76,6 +76,11 @@ class Listing {
   std::string page_title;
 
  private:
+  // The most a line's head takes: line reference, address and code bytes.
+  static constexpr std::size_t kHeadRoom = 32;
+  // Writes the head of a listing line for list_line(n) at p; returns its end.
+  char* put_line_head(char* p, int n) const;
+
   const Pass& pass_;
   const Options& options_;
   const LocationCounter& location_;

@@ -45,11 +45,23 @@ bool read_blocks(FileSystem& files, const std::string& path,
 }
 
 bool OutputStream::flush() {
-  if (!buffer_.empty()) {
-    if (!error_ && !write_out(buffer_.data(), buffer_.size())) error_ = true;
-    buffer_.clear();
+  if (used_ != 0) {
+    if (!error_ && !write_out(buffer_.get(), used_)) error_ = true;
+    used_ = 0;
   }
   return !error_;
+}
+
+void OutputStream::write_filling(std::string_view text) {
+  while (text.size() >= kCapacity - used_) {
+    const std::size_t part = kCapacity - used_;
+    std::memcpy(buffer_.get() + used_, text.data(), part);
+    used_ = kCapacity;
+    flush();
+    text.remove_prefix(part);
+  }
+  if (!text.empty()) std::memcpy(buffer_.get() + used_, text.data(), text.size());
+  used_ += text.size();
 }
 
 std::string format_date_time(long long seconds, bool utc) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,19 +13,35 @@
 
 namespace kora {
 
-// A buffered byte sink with a sticky error indicator, like a C stream.
+// A buffered byte sink with a sticky error indicator, like a C stream. The buffer has a
+// fixed size and is handed out whenever it fills.
 class OutputStream {
  public:
+  // The most room() hands out at once.
+  static constexpr std::size_t kRoomLimit = 4096;
+
+  OutputStream() : buffer_(std::make_unique_for_overwrite<char[]>(kCapacity)) {}
   virtual ~OutputStream() = default;
 
   void put(char c) {
-    buffer_.push_back(c);
-    if (buffer_.size() >= kFlushThreshold) flush();
+    buffer_[used_++] = c;
+    if (used_ == kCapacity) flush();
   }
   void write(std::string_view text) {
-    buffer_.append(text);
-    if (buffer_.size() >= kFlushThreshold) flush();
+    if (text.size() >= kCapacity - used_) {
+      write_filling(text);
+      return;
+    }
+    if (!text.empty()) std::memcpy(buffer_.get() + used_, text.data(), text.size());
+    used_ += text.size();
   }
+  // Room for n bytes (at most kRoomLimit) at the end of the buffer, to format into in
+  // place; keep(end) then takes the bytes up to end, and nothing else writes in between.
+  char* room(std::size_t n) {
+    if (n >= kCapacity - used_) flush();
+    return buffer_.get() + used_;
+  }
+  void keep(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
   // Hands the buffered bytes to the sink; false (and the error indicator set) when it fell short.
   bool flush();
   bool error() const { return error_; }
@@ -36,8 +53,13 @@ class OutputStream {
   virtual bool write_out(const char* data, std::size_t n) = 0;
 
  private:
-  static constexpr std::size_t kFlushThreshold = 1 << 16;
-  std::string buffer_;
+  static constexpr std::size_t kCapacity = 1 << 16;
+  static_assert(kRoomLimit < kCapacity);
+  // Text that fills the buffer: handed out in full buffers.
+  void write_filling(std::string_view text);
+
+  std::unique_ptr<char[]> buffer_;
+  std::size_t used_ = 0;  // always below kCapacity between calls
   bool error_ = false;
 };
 

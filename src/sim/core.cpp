@@ -133,8 +133,10 @@ std::uint8_t Core::read_memory(std::uint16_t address) {
 void Core::write_memory(std::uint16_t address, std::uint8_t value) {
   if (address < 0x100) return write_reg(static_cast<std::uint8_t>(address), value);
   if (address < 0x200) return write_peripheral(static_cast<std::uint8_t>(address), value);
-  memory_[address] = value;
   if (observer_ != nullptr) observer_->memory_written(address, value);
+  if (taken_ != nullptr && taken_->test(address)) [[unlikely]]
+    return memory_devices_->write_memory(address, value);
+  memory_[address] = value;
 }
 
 std::uint16_t Core::read_word(std::uint16_t address) {

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "sim/peripheral_file.h"
@@ -17,6 +19,9 @@ inline constexpr std::uint8_t kNegative = 0x40;
 inline constexpr std::uint8_t kZero = 0x20;
 inline constexpr std::uint8_t kInterruptEnable = 0x10;
 
+// A state count that no run reaches: the time of an event that never comes.
+inline constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
+
 // The peripheral registers the core defines.
 inline constexpr std::uint8_t kIocnt0 = 0;
 inline constexpr std::uint8_t kIocnt1 = 16;
@@ -28,6 +33,14 @@ class WriteObserver {
   // Registers are the bytes at >0000->00FF.
   virtual void memory_written(std::uint16_t address, std::uint8_t value) = 0;
   virtual void peripheral_written(std::uint8_t number, std::uint8_t value) = 0;
+};
+
+// What a board puts at the addresses of >0200->FFFF that are not RAM (ROM, empty ranges,
+// devices): a program's write there goes to it instead of memory.
+class MemoryDevices {
+ public:
+  virtual ~MemoryDevices() = default;
+  virtual void write_memory(std::uint16_t address, std::uint8_t value) = 0;
 };
 
 struct CoreOptions {
@@ -60,6 +73,8 @@ class Core {
   // The entry sequence of interrupt 1 to 5: 19 states, 17 from idle state.
   void enter_interrupt(int number);
   bool idle() const { return idle_; }
+  // Time passing in idle state, in steps of 6 states.
+  void idle_steps(std::uint64_t steps) { states_ += 6 * steps; }
 
   // INT1 and INT3 follow their pins; the devices of INT2, INT4 and INT5 set their flags.
   void set_pin(int interrupt, bool active);
@@ -87,6 +102,12 @@ class Core {
 
   // Null for none; the fast path checks once per write.
   void observe(WriteObserver* observer) { observer_ = observer; }
+  // The writes to the addresses set in taken go to devices instead of memory; null for a
+  // board that is all RAM.
+  void attach(MemoryDevices* devices, const std::bitset<0x10000>* taken) {
+    memory_devices_ = devices;
+    taken_ = taken;
+  }
 
  private:
   template <std::uint8_t kOpcode>
@@ -164,6 +185,8 @@ class Core {
   std::array<std::uint8_t, 0x10000> memory_{};  // >0000->00FF the register file
   PeripheralFile& peripherals_;
   WriteObserver* observer_ = nullptr;
+  MemoryDevices* memory_devices_ = nullptr;
+  const std::bitset<0x10000>* taken_ = nullptr;
   std::uint64_t states_ = 0;
   unsigned register_count_;
   bool undefined_as_nop_;

@@ -3,10 +3,11 @@
 #include <memory>
 #include <optional>
 
+#include "objfile/printable.h"
+#include "sim/board.h"
 #include "sim/core.h"
 #include "sim/firmware_test_file.h"
 #include "sim/images.h"
-#include "sim/peripheral_file.h"
 #include "sim/run_loop.h"
 #include "sim/symbol_names.h"
 #include "text/hex.h"
@@ -52,17 +53,26 @@ bool holds(Comparison comparison, std::uint64_t got, std::uint64_t expected) {
 // One case on a fresh machine.
 class CaseRun {
  public:
-  CaseRun(const link::Image& image, const FirmwareTestOptions& options)
-      : core_(std::make_unique<Core>(latches_, CoreOptions{options.registers, false})),
+  CaseRun(const link::Image& image, const BoardDescription& board,
+          const FirmwareTestOptions& options)
+      : board_(board),
+        core_(std::make_unique<Core>(board_, CoreOptions{options.registers, false})),
         max_cycles_(options.max_cycles) {
     copy_image(image, *core_);
     core_->reset();
+    board_.connect(*core_);
   }
 
   // "" when the step went as it should, else why not.
   std::string step(const Step& step) {
     switch (step.kind) {
-      case Step::Set: set(step.place, step.value); return "";
+      case Step::Set:
+        if (step.place.kind == Place::Serial) {
+          board_.send(step.text);
+        } else {
+          set(step.place, step.value);
+        }
+        return "";
       case Step::Call:
         core_->set_pc(kReturnAddress);
         // The pushes of a CALL from the return address.
@@ -72,6 +82,8 @@ class CaseRun {
         return run_to(static_cast<std::uint16_t>(step.value), kReturnAddress, "return");
       case Step::RunUntil: return run_to(core_->pc(), static_cast<std::uint16_t>(step.value), "");
       case Step::Expect: {
+        if (step.place.kind == Place::Serial) return expect_serial(step.text);
+        if (step.place.kind == Place::Device) return expect_codes(step);
         const std::uint64_t got = get(step.place);
         if (holds(step.comparison, got, step.value)) return "";
         return "expected " + step.place.text + " " + comparison_text(step.comparison) +
@@ -89,7 +101,7 @@ class CaseRun {
     limits->stop_at(stop);
     const std::uint64_t start = core_->states();
     Unwatched nobody;
-    const RunResult result = run(*core_, *limits, nobody);
+    const RunResult result = run_on(board_, *core_, *limits, nobody);
     last_states_ = core_->states() - start;
     const std::string at = " at >" + hex_word(core_->pc());
     switch (result.reason) {
@@ -121,8 +133,32 @@ class CaseRun {
         set_memory(place.index, static_cast<std::uint8_t>(value >> 8));
         set_memory(static_cast<std::uint16_t>(place.index + 1), byte);
         break;
-      case Place::States: break;
+      case Place::States:
+      case Place::Serial:
+      case Place::Device: break;
     }
+  }
+
+  std::string expect_serial(const std::string& expected) const {
+    const std::string& got = board_.serial_output();
+    if (got == expected) return "";
+    return "expected serial \"" + objfile::printable(expected) + "\", got \"" +
+           objfile::printable(got) + "\"";
+  }
+
+  std::string expect_codes(const Step& step) const {
+    const std::string name = step.place.text.substr(std::string("device ").size());
+    const std::vector<std::uint8_t>& got = *board_.codes(name);
+    if (got == step.codes) return "";
+    const auto list = [](const std::vector<std::uint8_t>& codes) {
+      std::string text;
+      for (const std::uint8_t code : codes) {
+        text += text.empty() ? ">" : " >";
+        text += hex_byte(code);
+      }
+      return text.empty() ? std::string("no codes") : text;
+    };
+    return "expected " + step.place.text + " " + list(step.codes) + ", got " + list(got);
   }
 
   std::uint64_t get(const Place& place) {
@@ -137,24 +173,29 @@ class CaseRun {
         return static_cast<std::uint64_t>(memory(place.index)) << 8 |
                memory(static_cast<std::uint16_t>(place.index + 1));
       case Place::States: return last_states_;
+      case Place::Serial:
+      case Place::Device: break;
     }
     return 0;
   }
 
-  // Registers through the register file, peripheral registers as their latches hold them.
+  // Registers through the register file, peripheral registers as the board has them.
   void set_memory(std::uint16_t address, std::uint8_t value) {
     if (address < 0x100) return core_->set_reg(static_cast<std::uint8_t>(address), value);
-    if (address < 0x200) return latches_.write(static_cast<std::uint8_t>(address), value);
+    if (address < 0x200) return board_.poke(static_cast<std::uint8_t>(address), value);
     core_->set_byte(address, value);
   }
-  std::uint8_t memory(std::uint16_t address) {
+  // The interrupt control registers are the core's.
+  std::uint8_t memory(std::uint16_t address) const {
+    if (address == 0x100 + kIocnt0) return core_->iocnt0();
+    if (address == 0x100 + kIocnt1) return core_->iocnt1();
     if (address >= 0x100 && address < 0x200) {
-      return latches_.read(static_cast<std::uint8_t>(address));
+      return board_.peek(static_cast<std::uint8_t>(address));
     }
     return core_->byte(address);
   }
 
-  LatchFile latches_;
+  Board board_;
   std::unique_ptr<Core> core_;
   std::uint64_t max_cycles_;
   std::uint64_t last_states_ = 0;
@@ -173,13 +214,13 @@ int run_firmware_tests(const std::string& path, const FirmwareTestOptions& optio
   const std::optional<TestFile> file = parse_test_file(path, text, files, diagnostics);
   if (!file) return 1;
   const std::optional<link::Image> image = load_images(
-      file->images, options.object_base, kPlainMemoryFirst, kPlainMemoryLast, files, diagnostics);
+      file->images, options.object_base, loadable_memory(file->board), files, diagnostics);
   if (!image) return 1;
 
   std::size_t passed = 0;
   std::size_t failed = 0;
   for (const TestCase& test : file->cases) {
-    CaseRun run(*image, options);
+    CaseRun run(*image, file->board, options);
     std::string failure;
     std::size_t line = test.line;
     for (const Step& step : test.steps) {

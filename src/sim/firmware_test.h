@@ -19,6 +19,7 @@
 
 namespace kora::sim {
 
+// What the tests take from the command line; the images and the board come from the file.
 struct FirmwareTestOptions {
   std::uint16_t object_base = 0;
   std::uint64_t max_cycles = 0;  // for each call or run of a case

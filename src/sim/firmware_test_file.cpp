@@ -3,7 +3,11 @@
 #include <cctype>
 #include <sstream>
 
+#include "isa/operand_syntax.h"
 #include "link/options.h"
+#include "sim/board_file.h"
+#include "sim/images.h"
+#include "text/hex.h"
 
 namespace kora::sim {
 namespace {
@@ -18,11 +22,6 @@ std::vector<std::string> words_of(const std::string& line) {
 std::string upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
-}
-
-std::string directory_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
 class Parser {
@@ -55,13 +54,14 @@ class Parser {
     const std::vector<std::string> words = words_of(line);
     if (words.empty()) return true;
     const std::string& keyword = words[0];
-    if (keyword == "load" || keyword == "symbols") {
+    if (keyword == "load" || keyword == "symbols" || keyword == "board") {
       if (words.size() != 2) return error(keyword + " takes one file name");
-      const std::string name = words[1][0] == '/' ? words[1] : directory_of(path_) + words[1];
+      const std::string name = beside(path_, words[1]);
       if (keyword == "load") {
         file_.images.push_back(name);
         return true;
       }
+      if (keyword == "board") return read_board(name);
       return read_symbols(name);
     }
     if (keyword == "test") {
@@ -72,7 +72,8 @@ class Parser {
       return true;
     }
     if (file_.cases.empty()) return error("'" + keyword + "' before the first test");
-    Step step{Step::Set, line_};
+    Step step;
+    step.line = line_;
     if (keyword == "call" || keyword == "run") {
       const bool call = keyword == "call";
       if (call ? words.size() != 2 : words.size() != 3 || words[1] != "until") {
@@ -82,6 +83,27 @@ class Parser {
       if (!address) return false;
       step.kind = call ? Step::Call : Step::RunUntil;
       step.value = *address;
+    } else if ((keyword == "set" || keyword == "expect") && words.size() > 1 &&
+               words[1] == "serial") {
+      if (!file_.board.serial) return error("the board has no serial port");
+      step.kind = keyword == "set" ? Step::Set : Step::Expect;
+      step.place = Place{Place::Serial, 0, "serial"};
+      const std::optional<std::string> text = quoted_text(line, line.find("serial") + 6);
+      if (!text) return false;
+      step.text = *text;
+    } else if (keyword == "expect" && words.size() > 1 && words[1] == "device") {
+      if (words.size() < 3) return error("expect device takes a device and its codes");
+      const auto& devices = file_.board.write_only;
+      std::size_t index = 0;
+      while (index < devices.size() && devices[index].name != words[2]) ++index;
+      if (index == devices.size()) return error("the board has no device '" + words[2] + "'");
+      step.kind = Step::Expect;
+      step.place = Place{Place::Device, static_cast<std::uint16_t>(index), "device " + words[2]};
+      for (std::size_t at = 3; at < words.size(); ++at) {
+        const std::optional<std::uint16_t> code = value_of(words[at], 0xFF);
+        if (!code) return false;
+        step.codes.push_back(static_cast<std::uint8_t>(*code));
+      }
     } else if (keyword == "set" || keyword == "expect") {
       step.kind = keyword == "set" ? Step::Set : Step::Expect;
       std::size_t at = 1;
@@ -122,6 +144,44 @@ class Parser {
     }
     file_.cases.back().steps.push_back(step);
     return true;
+  }
+
+  bool read_board(const std::string& name) {
+    if (!file_.cases.empty()) return error("board before the first test");
+    std::optional<BoardDescription> board = read_board_file(files_, name, diagnostics_);
+    if (board) file_.board = std::move(*board);
+    return board.has_value();
+  }
+
+  // A text in double quotes from line[from] on, with the escapes \r, \n, \t, \\, \" and
+  // \xHH; nothing but a comment may follow it.
+  std::optional<std::string> quoted_text(const std::string& line, std::size_t from) {
+    std::size_t at = line.find_first_not_of(" \t", from);
+    if (at == std::string::npos || line[at] != '"') return fail("give the text in double quotes");
+    std::string text;
+    for (++at; at < line.size() && line[at] != '"'; ++at) {
+      if (line[at] != '\\') {
+        text += line[at];
+        continue;
+      }
+      const char escape = ++at < line.size() ? line[at] : ' ';
+      if (escape == 'x' && at + 2 < line.size()) {
+        const std::optional<std::uint8_t> byte =
+            parse_digits<std::uint8_t>(std::string_view(line).substr(at + 1, 2), 16);
+        if (!byte) return fail("\\x takes two hex digits");
+        text += static_cast<char>(*byte);
+        at += 2;
+        continue;
+      }
+      constexpr std::string_view escapes = "rnt\\\"";
+      const std::size_t which = escapes.find(escape);
+      if (which == std::string::npos) return fail("unknown escape in the text");
+      text += "\r\n\t\\\""[which];
+    }
+    if (at >= line.size()) return fail("the text has no closing quote");
+    const std::size_t rest = line.find_first_not_of(" \t\r", at + 1);
+    if (rest != std::string::npos && line[rest] != '#') return fail("text after the closing quote");
+    return text;
   }
 
   bool read_symbols(const std::string& name) {
@@ -168,8 +228,9 @@ class Parser {
     }
     if (word) return fail("'word' takes a memory place, as [>3000]");
     const std::string name = upper(text);
-    if (name == "A" || name == "B")
-      return Place{Place::Register, static_cast<std::uint16_t>(name == "A" ? 0 : 1), name};
+    if (const std::optional<std::uint8_t> number = file_register(name)) {
+      return Place{Place::Register, *number, name};
+    }
     if (name == "SP") return Place{Place::StackPointer, 0, name};
     if (name == "ST") return Place{Place::Status, 0, name};
     if (name == "PC") return Place{Place::ProgramCounter, 0, name};
@@ -177,12 +238,6 @@ class Parser {
     const std::string bits = "CNZI";
     if (name.size() == 1 && bits.find(name[0]) != std::string::npos) {
       return Place{Place::Bit, static_cast<std::uint16_t>(0x80 >> bits.find(name[0])), name};
-    }
-    if (name.size() > 1 && name[0] == 'R') {
-      const std::optional<unsigned> number = link::parse_number(name.substr(1), 255);
-      if (number && std::isdigit(static_cast<unsigned char>(name[1]))) {
-        return Place{Place::Register, static_cast<std::uint16_t>(*number), name};
-      }
     }
     return fail("unknown place '" + text + "'");
   }

@@ -118,7 +118,7 @@ bool is_s_records(const std::string& text) {
 
 // Puts the records of one file into the image, checking each byte's place.
 bool place_records(const std::string& path, std::size_t owner, const std::vector<Record>& records,
-                   const std::vector<std::string>& owners, std::uint16_t first, std::uint16_t last,
+                   const std::vector<std::string>& owners, const std::bitset<0x10000>& memory,
                    link::Image& image, link::Diagnostics& diagnostics) {
   for (const Record& record : records) {
     for (std::size_t i = 0; i < record.bytes.size(); ++i) {
@@ -128,7 +128,7 @@ bool place_records(const std::string& path, std::size_t owner, const std::vector
         diagnostics.error(path, record.line, "the image runs past >FFFF");
         return false;
       }
-      if (address < first || address > last) {
+      if (!memory.test(address)) {
         diagnostics.error(path, record.line,
                           "address >" + hex_word(address) + " lies outside the board's memory");
         return false;
@@ -167,6 +167,12 @@ void copy_image(const link::Image& image, Core& core) {
   }
 }
 
+std::string beside(const std::string& file, const std::string& name) {
+  if (!name.empty() && name[0] == '/') return name;
+  const std::size_t slash = file.rfind('/');
+  return slash == std::string::npos ? name : file.substr(0, slash + 1) + name;
+}
+
 std::optional<unsigned> parse_hex(const std::string& text, unsigned max) {
   if (text.empty()) return std::nullopt;
   if (text[0] == '>' || text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0) {
@@ -176,8 +182,8 @@ std::optional<unsigned> parse_hex(const std::string& text, unsigned max) {
 }
 
 std::optional<link::Image> load_images(const std::vector<std::string>& names,
-                                       std::uint16_t object_base, std::uint16_t first,
-                                       std::uint16_t last, FileSystem& files,
+                                       std::uint16_t object_base,
+                                       const std::bitset<0x10000>& memory, FileSystem& files,
                                        link::Diagnostics& diagnostics) {
   link::Image image;
   std::vector<std::string> owners;  // by owner index: the file
@@ -209,7 +215,7 @@ std::optional<link::Image> load_images(const std::vector<std::string>& names,
       continue;
     }
     owners.push_back(path);
-    if (!place_records(path, owners.size() - 1, records, owners, first, last, image, diagnostics)) {
+    if (!place_records(path, owners.size() - 1, records, owners, memory, image, diagnostics)) {
       return std::nullopt;
     }
   }
@@ -233,8 +239,7 @@ std::optional<link::Image> load_images(const std::vector<std::string>& names,
     }
     const std::string& path = modules[range.owner].path;
     owners.push_back(path);
-    if (!place_records(path, owners.size() - 1, {record}, owners, first, last, image,
-                       diagnostics)) {
+    if (!place_records(path, owners.size() - 1, {record}, owners, memory, image, diagnostics)) {
       return std::nullopt;
     }
   }

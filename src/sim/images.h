@@ -3,6 +3,7 @@
 // are linked together and placed as the linker places them.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,16 +17,12 @@
 namespace kora::sim {
 
 // Every image the names give, in order. A file that cannot be read, a malformed record, a
-// byte written twice or one outside the board's memory (first..last) is an error naming the
-// file and, for a text image, its line; the result is then nullopt.
+// byte written twice or one outside the board's memory (the addresses set in memory) is an
+// error naming the file and, for a text image, its line; the result is then nullopt.
 std::optional<link::Image> load_images(const std::vector<std::string>& names,
-                                       std::uint16_t object_base, std::uint16_t first,
-                                       std::uint16_t last, FileSystem& files,
+                                       std::uint16_t object_base,
+                                       const std::bitset<0x10000>& memory, FileSystem& files,
                                        link::Diagnostics& diagnostics);
-
-// The plain board's memory; below it lie the register and peripheral files.
-inline constexpr std::uint16_t kPlainMemoryFirst = 0x0200;
-inline constexpr std::uint16_t kPlainMemoryLast = 0xFFFF;
 
 // The loaded bytes into the core's memory.
 void copy_image(const link::Image& image, Core& core);
@@ -33,6 +30,10 @@ void copy_image(const link::Image& image, Core& core);
 // The whole file into text; false and why in reason when it cannot be read.
 bool read_whole_file(FileSystem& files, const std::string& path, std::string& text,
                      std::string& reason);
+
+// A file named in another file (a board's input, a test's images): beside it, unless the
+// name is absolute.
+std::string beside(const std::string& file, const std::string& name);
 
 // A hexadecimal number with or without ">" or "0x" before it ("F000", ">F000", "0xF000");
 // nullopt when the text is none of these or the value is above max.

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "isa/operand_syntax.h"
 #include "link/options.h"
 #include "sim/images.h"
 #include "tool/arguments.h"
@@ -31,15 +32,10 @@ std::optional<RegisterSetting> parse_setting(const std::string& text) {
   const std::optional<unsigned> value = parse_hex(text.substr(equals + 1), 0xFF);
   if (!value) return std::nullopt;
   setting.value = static_cast<std::uint8_t>(*value);
-  if (setting.name == "A" || setting.name == "B") {
-    setting.number = setting.name == "A" ? 0 : 1;
-  } else if (setting.name.size() > 1 && setting.name[0] == 'R') {
-    const std::optional<std::uint64_t> number = parse_count(setting.name.substr(1));
-    if (!number || *number > 255) return std::nullopt;
-    setting.number = static_cast<std::uint8_t>(*number);
-  } else if (setting.name != "SP" && setting.name != "ST") {
-    return std::nullopt;
-  }
+  if (setting.name == "SP" || setting.name == "ST") return setting;
+  const std::optional<std::uint8_t> number = file_register(setting.name);
+  if (!number) return std::nullopt;
+  setting.number = *number;
   return setting;
 }
 
@@ -83,7 +79,7 @@ SimCommandLine parse_sim_command_line(const std::vector<std::string>& args) {
     const bool valued = name == "--base" || name == "--start" || name == "--steps" ||
                         name == "--until" || name == "--max-cycles" || name == "--set" ||
                         name == "--registers" || name == "--trace-file" || name == "--watch" ||
-                        name == "--symbols" || name == "--test";
+                        name == "--symbols" || name == "--test" || name == "--board";
     if (!valued) {
       fail("unknown option " + quoted(argument->text));
       continue;
@@ -124,6 +120,8 @@ SimCommandLine parse_sim_command_line(const std::vector<std::string>& args) {
       options.symbols = value;
     } else if (name == "--test") {
       options.test = value;
+    } else if (name == "--board") {
+      options.board = value;
     } else if (name == "--watch") {
       const std::optional<AddressRange> range = parse_range(value);
       if (!range) fail(invalid + "; give LO-HI in hex, as 2000-20FF");
@@ -141,12 +139,15 @@ SimCommandLine parse_sim_command_line(const std::vector<std::string>& args) {
   if (!options.test.empty() && !options.images.empty()) {
     fail("--test takes its images from the test file");
   }
+  if (!options.test.empty() && !options.board.empty()) {
+    fail("--test takes its board from the test file");
+  }
   if (result.error.empty() && options.images.empty() && options.test.empty()) {
     fail("no image to run");
   }
   if (result.error.empty() && options.registers == 128) {
     for (const RegisterSetting& setting : options.settings) {
-      if (setting.name[0] == 'R' && setting.number >= 128) {
+      if (setting.name[0] == REGISTER_PREFIX && setting.number >= 128) {
         fail("--set " + setting.name + ": a part with 128 registers has R0 to R127");
       }
     }
@@ -176,6 +177,7 @@ std::string help_text() {
          "  --pf-log            one line per write to the peripheral file\n"
          "  --watch LO-HI       one line per write to memory from LO to HI (repeatable)\n"
          "  --symbols FILE      name addresses in the trace from a kora-link symbol file\n"
+         "  --board FILE        run on the board the TOML file describes, not the plain one\n"
          "  --test FILE         run the firmware test cases of FILE (--max-cycles for each\n"
          "                      call or run of a case)\n"
          "  -q, --quiet         no summary line\n"

@@ -35,6 +35,7 @@ struct SimOptions {
   bool pf_log = false;
   std::vector<AddressRange> watched;  // --watch LO-HI
   std::string symbols;                // --symbols FILE
+  std::string board;                  // --board FILE: "" for the plain board
   std::string test;                   // --test FILE: run its firmware tests
   unsigned registers = 256;           // --registers 128 for the small parts
   bool undefined_as_nop = false;

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "isa/operand_syntax.h"
 #include "sim/disassembly.h"
+#include "text/hex.h"
 
 namespace kora::sim {
 namespace {
@@ -12,12 +14,6 @@ constexpr std::size_t kDisassemblyColumns = 24;
 
 void pad(std::string& text, std::size_t width) {
   text.append(text.size() < width ? width - text.size() : 0, ' ');
-}
-
-std::string hex(unsigned value, int digits) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%0*X", digits, value);
-  return text;
 }
 
 std::string state_count(std::uint64_t states) {
@@ -37,6 +33,12 @@ std::string status_letters(std::uint8_t st) {
 
 }  // namespace
 
+std::string register_values(const Core& core) {
+  return register_name(REGISTER_A) + "=" + hex_byte(core.reg(REGISTER_A)) + " " +
+         register_name(REGISTER_B) + "=" + hex_byte(core.reg(REGISTER_B)) +
+         " SP=" + hex_byte(core.sp()) + " " + STATUS_NAME + "=" + hex_byte(core.st());
+}
+
 void RunLog::before_instruction(const Core& core) {
   for (std::size_t i = 0; i < bytes_.size(); ++i) {
     bytes_[i] = core.byte(static_cast<std::uint16_t>(core.pc() + i));
@@ -47,17 +49,16 @@ void RunLog::before_instruction(const Core& core) {
 void RunLog::instruction_ran(const Core& core, std::uint16_t pc, std::uint64_t start) {
   if (options_.trace) {
     const Disassembly instruction = disassemble(bytes_, pc, options_.names);
-    std::string line = state_count(start) + " " + hex(pc, 4) + "  ";
+    std::string line = state_count(start) + " " + hex_word(pc) + "  ";
     std::string bytes;
     for (int i = 0; i < instruction.length; ++i) {
-      bytes += (i == 0 ? "" : " ") + hex(bytes_[static_cast<std::size_t>(i)], 2);
+      bytes += (i == 0 ? "" : " ") + hex_byte(bytes_[static_cast<std::size_t>(i)]);
     }
     pad(bytes, kBytesColumns);
     std::string text = instruction.text;
     pad(text, kDisassemblyColumns);
-    line += bytes + " " + text + " A=" + hex(core.reg(0), 2) + " B=" + hex(core.reg(1), 2) +
-            " SP=" + hex(core.sp(), 2) + " ST=" + hex(core.st(), 2) + " " +
-            status_letters(core.st()) + " +" + std::to_string(core.states() - start) + "\n";
+    line += bytes + " " + text + " " + register_values(core) + " " + status_letters(core.st()) +
+            " +" + std::to_string(core.states() - start) + "\n";
     out_.write(line);
   }
   out_.write(writes_);
@@ -68,15 +69,16 @@ void RunLog::interrupt_entered(const Core& core, int interrupt, std::uint64_t st
   if (!options_.trace) return;
   const auto vector = static_cast<unsigned>(0xFFFE - 2 * interrupt);
   out_.write(state_count(start) + " ----  INT" + std::to_string(interrupt) + " entry, vector >" +
-             hex(vector, 4) + " -> >" + hex(core.pc(), 4) + "  SP=" + hex(core.sp(), 2) +
-             " ST=" + hex(core.st(), 2) + " +" + std::to_string(core.states() - start) + "\n");
+             hex_word(vector) + " -> >" + hex_word(core.pc()) + "  SP=" + hex_byte(core.sp()) +
+             " " + STATUS_NAME + "=" + hex_byte(core.st()) + " +" +
+             std::to_string(core.states() - start) + "\n");
 }
 
 void RunLog::memory_written(std::uint16_t address, std::uint8_t value) {
   for (const AddressRange& range : options_.watched) {
     if (address < range.first || address > range.last) continue;
-    writes_ +=
-        "MW " + std::to_string(start_) + " >" + hex(address, 4) + " <- >" + hex(value, 2) + "\n";
+    writes_ += "MW " + std::to_string(start_) + " >" + hex_word(address) + " <- >" +
+               hex_byte(value) + "\n";
     return;
   }
 }
@@ -84,7 +86,7 @@ void RunLog::memory_written(std::uint16_t address, std::uint8_t value) {
 void RunLog::peripheral_written(std::uint8_t number, std::uint8_t value) {
   if (!options_.peripheral_writes) return;
   writes_ += "PF " + std::to_string(start_) + " P" + std::to_string(number) + " >" +
-             hex(0x100u + number, 4) + " <- >" + hex(value, 2) + "\n";
+             hex_word(0x100u + number) + " <- >" + hex_byte(value) + "\n";
 }
 
 }  // namespace kora::sim

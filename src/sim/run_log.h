@@ -17,15 +17,11 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "sim/address_range.h"
 #include "sim/core.h"
 #include "sim/symbol_names.h"
 
 namespace kora::sim {
-
-struct AddressRange {
-  std::uint16_t first = 0;
-  std::uint16_t last = 0;  // inclusive
-};
 
 struct LogOptions {
   bool trace = false;
@@ -33,6 +29,9 @@ struct LogOptions {
   std::vector<AddressRange> watched;
   const SymbolNames* names = nullptr;
 };
+
+// "A=00 B=3A SP=01 ST=00": the registers as the trace and the summary show them.
+std::string register_values(const Core& core);
 
 class RunLog final : public WriteObserver {
  public:

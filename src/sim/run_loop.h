@@ -3,6 +3,7 @@
 // plain run and the traced run are one loop.
 #pragma once
 
+#include <algorithm>
 #include <bitset>
 #include <cstdint>
 #include <limits>
@@ -44,13 +45,21 @@ struct Unwatched {
   void interrupt_entered(const Core&, int, std::uint64_t) {}
 };
 
+// The plain board's devices: nothing changes by itself as time passes.
+struct NoDevices {
+  void advance(Core&) {}
+  static constexpr std::uint64_t next_event() { return kNever; }
+};
+
 // Watcher: before_instruction(core), instruction_ran(core, its address, the state count
 // when it started) and interrupt_entered(core, the interrupt, the state count when the entry
-// started).
-template <class Watcher>
-RunResult run(Core& core, const RunLimits& limits, Watcher& watcher) {
+// started). Devices: advance(core) brings them up to the core's state count (the pins and
+// flags they drive with them), next_event() is the state count of their next change.
+template <class Watcher, class Devices>
+RunResult run(Core& core, const RunLimits& limits, Watcher& watcher, Devices& devices) {
   RunResult result{StopReason::Steps, 0};
   for (;;) {
+    devices.advance(core);
     const std::uint64_t start = core.states();
     if (start >= limits.max_states) {
       result.reason = StopReason::MaxStates;
@@ -62,10 +71,17 @@ RunResult run(Core& core, const RunLimits& limits, Watcher& watcher) {
       watcher.interrupt_entered(core, interrupt, start);
       continue;
     }
-    // Only an interrupt ends idle state, and on this board nothing raises one later.
+    // Only an interrupt ends idle state: time passes to the devices' next change, unless
+    // there is none or interrupts are disabled.
     if (core.idle()) [[unlikely]] {
-      result.reason = StopReason::IdleForever;
-      return result;
+      const std::uint64_t event = devices.next_event();
+      if (event == kNever || (core.st() & kInterruptEnable) == 0) {
+        result.reason = StopReason::IdleForever;
+        return result;
+      }
+      const std::uint64_t wake = std::min(event, limits.max_states);
+      core.idle_steps(wake > start ? (wake - start + 5) / 6 : 1);
+      continue;
     }
     const std::uint16_t pc = core.pc();
     if (limits.any_stop_address && limits.stop_addresses.test(pc)) [[unlikely]] {
@@ -80,6 +96,12 @@ RunResult run(Core& core, const RunLimits& limits, Watcher& watcher) {
     ++result.instructions;
     watcher.instruction_ran(core, pc, start);
   }
+}
+
+template <class Watcher>
+RunResult run(Core& core, const RunLimits& limits, Watcher& watcher) {
+  NoDevices none;
+  return run(core, limits, watcher, none);
 }
 
 }  // namespace kora::sim

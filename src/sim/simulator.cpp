@@ -3,11 +3,12 @@
 #include <memory>
 
 #include "link/diagnostics.h"
+#include "sim/board.h"
+#include "sim/board_file.h"
 #include "sim/core.h"
 #include "sim/firmware_test.h"
 #include "sim/images.h"
 #include "sim/options.h"
-#include "sim/peripheral_file.h"
 #include "sim/run_log.h"
 #include "sim/run_loop.h"
 #include "sim/symbol_names.h"
@@ -46,8 +47,7 @@ std::string counted(std::uint64_t count, const char* what) {
 std::string summary(const RunResult& result, const Core& core) {
   return stop_text(result, core) + " at >" + hex_word(core.pc()) + ": " +
          counted(result.instructions, "instruction") + ", " + counted(core.states(), "state") +
-         ", A=" + hex_byte(core.reg(0)) + " B=" + hex_byte(core.reg(1)) +
-         " SP=" + hex_byte(core.sp()) + " ST=" + hex_byte(core.st()) + "\n";
+         ", " + register_values(core) + "\n";
 }
 
 // The paths of the files the run reads: images without their "@ADDR", and the symbols.
@@ -60,6 +60,7 @@ std::vector<std::string> input_paths(const SimOptions& options) {
                         : name);
   }
   if (!options.symbols.empty()) paths.push_back(options.symbols);
+  if (!options.board.empty()) paths.push_back(options.board);
   return paths;
 }
 
@@ -101,13 +102,19 @@ int run_simulator(const std::vector<std::string>& args, FileSystem& files, Outpu
     return kStatusUsage;
   }
 
+  BoardDescription board_description;
+  if (!options.board.empty()) {
+    std::optional<BoardDescription> read = read_board_file(files, options.board, diagnostics);
+    if (!read) return 1;
+    board_description = std::move(*read);
+  }
   if (!options.test.empty()) {
     return run_firmware_tests(options.test, {options.base, options.max_cycles, options.registers},
                               files, out, diagnostics);
   }
 
   const std::optional<link::Image> image = load_images(
-      options.images, options.base, kPlainMemoryFirst, kPlainMemoryLast, files, diagnostics);
+      options.images, options.base, loadable_memory(board_description), files, diagnostics);
   if (!image) return 1;
 
   std::optional<SymbolNames> names;
@@ -121,11 +128,12 @@ int run_simulator(const std::vector<std::string>& args, FileSystem& files, Outpu
     if (!trace_file) return 1;
   }
 
-  LatchFile latches;
+  Board board(board_description);
   const auto core =
-      std::make_unique<Core>(latches, CoreOptions{options.registers, options.undefined_as_nop});
+      std::make_unique<Core>(board, CoreOptions{options.registers, options.undefined_as_nop});
   copy_image(*image, *core);
   core->reset();
+  board.connect(*core);
   if (options.start) core->set_pc(*options.start);
   for (const RegisterSetting& setting : options.settings) apply(setting, *core);
 
@@ -138,7 +146,7 @@ int run_simulator(const std::vector<std::string>& args, FileSystem& files, Outpu
     RunLog log({options.trace, options.pf_log, options.watched, names ? &*names : nullptr},
                trace_file ? *trace_file : out);
     core->observe(&log);
-    result = run(*core, *limits, log);
+    result = run_on(board, *core, *limits, log);
     core->observe(nullptr);
     if (trace_file && !trace_file->commit()) {
       diagnostics.error(options.trace_file, 0, "cannot write: " + trace_file->reason());
@@ -146,10 +154,11 @@ int run_simulator(const std::vector<std::string>& args, FileSystem& files, Outpu
     }
   } else {
     Unwatched nobody;
-    result = run(*core, *limits, nobody);
+    result = run_on(board, *core, *limits, nobody);
   }
 
   if (!options.quiet) out.write(summary(result, *core));
+  out.write(board.report());
   if (result.reason == StopReason::Undefined) {
     diagnostics.error("undefined opcode >" + hex_byte(core->byte(core->pc())) + " at >" +
                       hex_word(core->pc()));

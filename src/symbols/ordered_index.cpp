@@ -41,7 +41,7 @@ OrderedIndex::Neighbours OrderedIndex::insert(Key key, SymbolNode* node) {
   auto it = std::prev(leaves_.end());
   if (key < it->second->keys[it->second->count - 1]) it = leaf_for(key);
   if (it->second->count == kLeafSize) {
-    const bool behind_all = std::next(it) == leaves_.end() && key > it->second->keys.back();
+    const bool behind_all = is_last(it) && key > it->second->keys.back();
     if (behind_all) {
       // Names in ascending order fill one leaf after another.
       auto leaf = std::make_unique<Leaf>();
@@ -64,7 +64,7 @@ OrderedIndex::Neighbours OrderedIndex::insert(Key key, SymbolNode* node) {
   if (position > 0) neighbours.smaller = leaf.nodes[position - 1];
   if (position < leaf.count) {
     neighbours.greater = leaf.nodes[position];
-  } else if (std::next(it) != leaves_.end()) {
+  } else if (!is_last(it)) {
     neighbours.greater = std::next(it)->second->nodes[0];
   }
   std::copy_backward(leaf.keys.begin() + position, leaf.keys.begin() + leaf.count,

@@ -48,6 +48,10 @@ class OrderedIndex {
 
   // The leaf whose keys' range takes the key: the last whose first key is not greater.
   Directory::iterator leaf_for(Key key);
+  // Whether a leaf is the last: the map keeps its last node at hand, where stepping past it
+  // with std::next would climb the whole height of the map, once for every name entered in
+  // ascending order.
+  bool is_last(Directory::iterator leaf) const { return leaf == std::prev(leaves_.end()); }
   // Splits a full leaf in two, its upper half moving to a new leaf behind it.
   Directory::iterator split(Directory::iterator full);
 

@@ -26,23 +26,18 @@ SymbolTable::Key SymbolTable::key_of(const char* name) {
   return key >> 16;
 }
 
-SymbolNode* SymbolTable::new_symbol_node(const char* name) {
-  try {
-    SymbolNode& node = nodes_.emplace_back();
-    std::memcpy(node.name, name, static_cast<std::size_t>(symbol_length));
-    return &node;
-  } catch (const std::bad_alloc&) {
-    diag_.report_error(ERR_TOO_MANY_SYMBOLS);
-  }
-  return nullptr;  // not reached: the fatal code does not return
-}
-
 SymbolNode* SymbolTable::enter_symbol(const char* name, Key key) {
-  SymbolNode* node = new_symbol_node(name);
+  SymbolNode* node = nullptr;
   OrderedIndex::Neighbours neighbours;
   try {
+    if (hash_.size() % kChunkNodes == 0) {
+      chunks_.push_back(std::make_unique<SymbolNode[]>(kChunkNodes));
+    }
+    const NameHash::Index index =
+        hash_.insert(key, [&](NameHash::Index entry) { return key_of_node(this->node(entry)); });
+    node = &this->node(index);
+    std::memcpy(node->name, name, static_cast<std::size_t>(symbol_length));
     neighbours = index_.insert(key, node);
-    hash_.insert(key, node);
   } catch (const std::bad_alloc&) {
     diag_.report_error(ERR_TOO_MANY_SYMBOLS);
   }
@@ -80,7 +75,7 @@ void SymbolTable::free_symbol_tree() {
   hash_.clear();
   index_.clear();
   refs_.clear();
-  nodes_.clear();
+  chunks_.clear();
 }
 
 }  // namespace kora

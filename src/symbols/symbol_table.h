@@ -1,8 +1,12 @@
 // The symbol tree of one source file and its reference lists.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <deque>
+#include <memory>
+#include <vector>
 
 #include "symbols/name_hash.h"
 #include "symbols/ordered_index.h"
@@ -22,13 +26,14 @@ struct RefNode {
 // A node of the symbol tree: each new name a leaf, names that compare greater to the left.
 // The tree keeps no links: its shape is the descending order of the names with each node's
 // depth, from which the header walks take their visits.
+// 32 bytes, two to a cache line: what a lookup reads (value and flags) never straddles one.
 struct SymbolNode {
   char name[8] = {};  // six significant characters, space padded
   std::uint16_t value = 0;
   std::uint16_t flags = 0;
+  std::uint32_t depth = 0;  // the root has depth 0
   RefNode* refs = nullptr;
   RefNode* refs_tail = nullptr;
-  std::uint32_t depth = 0;  // the root has depth 0
 };
 
 class SymbolTable {
@@ -49,7 +54,11 @@ class SymbolTable {
 
   // The node of the name with this key, packed as key_of packs it; null when it is not in
   // the tree.
-  SymbolNode* find_symbol(Key key) const { return hash_.find(key); }
+  SymbolNode* find_symbol(Key key) const {
+    const NameHash::Index index = hash_.find(
+        key, [&](NameHash::Index candidate) { return key_of_node(node(candidate)) == key; });
+    return index == NameHash::kNotFound ? nullptr : &node(index);
+  }
   // Enters a padded name that is not in the tree yet as a new leaf.
   SymbolNode* enter_symbol(const char* name, Key key);
 
@@ -75,13 +84,27 @@ class SymbolTable {
   }
 
  private:
-  SymbolNode* new_symbol_node(const char* name);
+  // Nodes are numbered in the order of first entry and stand in that order in chunks of
+  // kChunkNodes, which never move: a node's number finds it without a pointer in the hash.
+  static constexpr unsigned kChunkShift = 11;
+  static constexpr std::size_t kChunkNodes = std::size_t{1} << kChunkShift;
+  SymbolNode& node(NameHash::Index index) const {
+    return chunks_[index >> kChunkShift][index & (kChunkNodes - 1)];
+  }
+  // key_of of a node's name, read as one word: the two bytes behind the six characters
+  // are shifted out.
+  static Key key_of_node(const SymbolNode& node) {
+    Key word = 0;
+    std::memcpy(&word, node.name, sizeof word);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    return word >> 16;
+  }
 
   Diagnostics& diag_;
-  // Nodes live in chunks released together. The tree's shape follows only the order of
-  // first entry; a name is found through the hash, and the ordered index gives a new
-  // name its place and every walk its descending order, without walking the tree.
-  std::deque<SymbolNode> nodes_;
+  // The tree's shape follows only the order of first entry; a name is found through the
+  // hash, and the ordered index gives a new name its place and every walk its descending
+  // order, without walking the tree.
+  std::vector<std::unique_ptr<SymbolNode[]>> chunks_;
   std::deque<RefNode> refs_;
   NameHash hash_;
   OrderedIndex index_;

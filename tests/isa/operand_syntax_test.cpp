@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace kora {
 namespace {
+
+using std::nullopt;
 
 std::string padded(std::string name) {
   name.resize(6, ' ');
@@ -38,6 +42,17 @@ TEST(RegisterNames, OtherNamesNameNoRegister) {
        {"AB", "BA", "R", "P", "RX", "R1A", "R 5", "R32768", "P99999", "STX", "S", "$", "T"}) {
     EXPECT_EQ(named_register(padded(name).c_str()).kind, NamedRegister::None) << name;
   }
+}
+
+TEST(RegisterNames, FileRegisterFromATypedName) {
+  const std::pair<const char*, std::optional<std::uint8_t>> cases[] = {
+      {"a", 0},          {"B", 1},
+      {"r7", 7},         {"R255", 255},
+      {"R256", nullopt}, {"P4", nullopt},
+      {"ST", nullopt},   {"", nullopt},
+      {"R 5", nullopt},  {"R12345", nullopt},
+      {"R5 ", nullopt},  {"R1234567", nullopt}};
+  for (const auto& [name, number] : cases) EXPECT_EQ(file_register(name), number) << name;
 }
 
 }  // namespace

@@ -36,5 +36,68 @@ TEST(EndToEndTest, AssembledLinkedAndTraced) {
             "SP=01 ST=00\n");
 }
 
+// A serial echo on a board of ROM and a little RAM: the prompt brings the input, INT4 wakes
+// the idle core for each character, and the run ends idle when the input is done.
+TEST(EndToEndTest, SerialEchoThroughAPrompt) {
+  ScratchDirectory dir;
+  dir.write("echo.asm",
+            "       IDT  'ECHO'\n"
+            "SSTAT  EQU  P17\n"
+            "SCTL1  EQU  P21\n"
+            "RXBUF  EQU  P22\n"
+            "TXBUF  EQU  P23\n"
+            "       AORG >F000\n"
+            "START  MOV  %>20,B\n"
+            "       LDSP\n"
+            "       MOVP %>4D,SSTAT     mode\n"
+            "       MOVP %>05,SCTL1     transmitter and receiver on\n"
+            "       MOVP %>01,P16       INT4 on\n"
+            "       MOV  %>3E,A\n"
+            "       CALL @SEND\n"
+            "       MOV  %>20,A\n"
+            "       CALL @SEND\n"
+            "       EINT\n"
+            "WAIT   IDLE\n"
+            "       JMP  WAIT\n"
+            "RXINT  MOVP RXBUF,A\n"
+            "       CALL @SEND\n"
+            "       RETI\n"
+            "SEND   BTJZP %>01,SSTAT,SEND\n"
+            "       MOVP A,TXBUF\n"
+            "       RETS\n"
+            "       AORG >FFF6\n"
+            "       DATA RXINT\n"
+            "       AORG >FFFE\n"
+            "       DATA START\n"
+            "       END\n");
+  dir.write("board.toml",
+            "[[memory]]\n"
+            "kind = \"rom\"\n"
+            "first = 0xF000\n"
+            "last = 0xFFFF\n"
+            "\n"
+            "[[memory]]\n"
+            "kind = \"ram\"\n"
+            "first = 0x0200\n"
+            "last = 0x02FF\n"
+            "\n"
+            "[serial]\n"
+            "states_per_character = 500\n"
+            "after = [\"> \", \"HI\\r\"]\n");
+  ASSERT_EQ(run_program(dir.root(), KORA_BINARY, {"echo.asm"}).status, 0);
+  ASSERT_EQ(run_program(dir.root(), KORA_LINK_BINARY, {"-o", "echo.hex", "echo.mpo"}).status, 0);
+  const kora::testing::ProgramRun run =
+      run_program(dir.root(), KORA_SIM_BINARY, {"--board", "board.toml", "echo.hex"});
+  EXPECT_EQ(run.status, 4) << run.err;
+  EXPECT_EQ(run.err, "");
+  // The prompt is complete at state 138 (the write of its space); each character takes 500
+  // states, so the CR arrives at 1638, the idle core sees it at its step at 1640, and the
+  // entry (17), the echo (68) and the return to IDLE (22) end the run at 1731.
+  EXPECT_EQ(run.out,
+            "idle with nothing to wake the core at >F018: 41 instructions, 1731 states, A=0D "
+            "B=20 SP=20 ST=F0\n"
+            "serial output: \"> HI\\x0D\"\n");
+}
+
 }  // namespace
 }  // namespace kora::sim

@@ -195,6 +195,7 @@ TEST(SimulatorTest, UsageErrorsHelpAndVersion) {
       {{"--watch", "20FF-2000", "a.hex"},
        "invalid value '20FF-2000' for --watch; give LO-HI in hex, as 2000-20FF"},
       {{"--trace-file=", "a.hex"}, "option '--trace-file' needs a file name"},
+      {{"--board", "b.toml", "--test", "t.test"}, "--test takes its board from the test file"},
   };
   for (const Case& c : cases) {
     const SimRun run = run_sim({}, c.args);

@@ -367,6 +367,28 @@ TEST(TreeShape, BAndCByLookup) {
   EXPECT_EQ(shape.nodes.size(), 3u);
 }
 
+TEST(TreeShape, NodesStayPutWhileTheTableGrows) {
+  // Enough names for the hash to grow many times and the nodes to fill several chunks.
+  Harness h;
+  SymbolTable& t = h.symbols;
+  std::vector<std::pair<std::string, SymbolNode*>> entered;
+  for (int n = 0; n < 20000; ++n) {
+    const std::string name = padded("N" + std::to_string(n));
+    const SymbolTable::Lookup lookup = t.lookup_symbol(name.c_str());
+    ASSERT_FALSE(lookup.found) << name;
+    lookup.node->value = static_cast<std::uint16_t>(n);
+    entered.emplace_back(name, lookup.node);
+  }
+  for (const auto& [name, node] : entered) {
+    const SymbolTable::Lookup again = t.lookup_symbol(name.c_str());
+    ASSERT_TRUE(again.found) << name;
+    ASSERT_EQ(again.node, node) << name;
+    EXPECT_EQ(name_of(node), name.substr(0, 6));
+  }
+  EXPECT_EQ(entered[12345].second->value, 12345);
+  EXPECT_EQ(h.descending_names().size(), entered.size());
+}
+
 TEST(TreeShape, PrefixSortsBeforeLongerNames) {
   Harness h;
   for (const char* name : {"ABC", "ABC1", "ABCD"}) h.scan(name, false);
