@@ -33,6 +33,8 @@ bool take_long_option(const Argument& argument, CommandLine& line) {
     o.opt_colour = *colour_when(*value);
   } else if (argument.name == "--deps" && !value) {
     o.opt_deps = true;
+  } else if (argument.name == "--symbols" && !value) {
+    o.opt_symbols = true;
   } else if (argument.name == "--include-dir" && value && !value->empty()) {
     o.include_dirs.emplace_back(*value);
   } else {
@@ -68,6 +70,7 @@ void print_long_help(OutputStream& out) {
       " --color=WHEN       Colour them: auto (on a terminal), always or never\n"
       " --include-dir=DIR  Search DIR for COPY files (repeatable)\n"
       " --deps             Make dependency file BASE.d\n"
+      " --symbols          Make symbol file BASE.sym of every label\n"
       " --help             List help\n"
       " --version          Print the version\n"
       " --                 End of options\n"

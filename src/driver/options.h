@@ -25,6 +25,7 @@ struct Options {
   bool opt_diagnostics_caret = false;        // --diagnostics-caret: the source line under them
   ColourWhen opt_colour = ColourWhen::Auto;  // --color=WHEN: those lines in colour
   bool opt_deps = false;                     // --deps: a make dependency file per source
+  bool opt_symbols = false;                  // --symbols: a symbol file per source
   std::vector<std::string> include_dirs;     // --include-dir=DIR, in command-line order
 };
 

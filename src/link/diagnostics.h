@@ -19,6 +19,9 @@ class Diagnostics {
                        std::string_view program = "kora-link")
       : err_(err), style_(style), program_(program) {}
 
+  // The style given at first holds until the command line has been read.
+  void show_as(MessageStyle style) { style_ = style; }
+
   void error(std::string_view file, std::size_t line, std::string_view message);
   void error(std::string_view message) { error("", 0, message); }
   void warning(std::string_view file, std::size_t line, std::string_view message);

@@ -116,6 +116,11 @@ std::unique_ptr<OutputFile> DiskFileSystem::open_write(const std::string& path,
 
 FileIdentity DiskFileSystem::identify(const std::string& path) { return file_identity(path); }
 
+bool DiskFileSystem::exists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
 SystemClock::SystemClock(const char* source_date_epoch) {
   // The last second of the year 9999: the date text has four digits for the year.
   constexpr unsigned long long kLastInstant = 253'402'300'799;
