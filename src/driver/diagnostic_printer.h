@@ -28,6 +28,7 @@ class DiagnosticPrinter {
 
   // Colours and the quoted source line, as the command line and standard error decide.
   void show_gnu_lines_as(MessageStyle style) { style_ = style; }
+  MessageStyle gnu_style() const { return style_; }
 
   // A warning is not printed while OPTION W is in force. The GNU line goes without ":LINE"
   // when no line is current (between the passes, at the end of a file).

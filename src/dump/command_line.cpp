@@ -113,7 +113,7 @@ int run_dump(FileSystem& files, OutputStream& out, OutputStream& err,
     if (sound && mode == Mode::Disassemble && modules.size() > 1) {
       err.write(diagnostic_line(
           {name}, Severity::Error,
-          "holds " + std::to_string(modules.size()) + " modules; --disassemble takes one"));
+          "holds " + std::to_string(modules.size()) + " modules; --disassemble takes one", style));
       sound = false;
     }
     if (!sound) {

@@ -52,6 +52,11 @@ class StagedOutputFile : public OutputFile {
 
   bool finish() override { return handed_out() && file_.finish(); }
   bool commit() override { return handed_out() && file_.commit(); }
+  bool remove() override {
+    // A device keeps what it was given, as when it is dropped.
+    if (file_.in_place()) flush();
+    return file_.remove();
+  }
   bool in_place() const override { return file_.in_place(); }
   const std::string& reason() const override { return file_.error(); }
 
@@ -86,6 +91,11 @@ bool FdOutputStream::write_out(const char* data, std::size_t n) {
     n -= static_cast<std::size_t>(written);
   }
   return true;
+}
+
+std::unique_ptr<InputStream> open_standard_input() {
+  // A descriptor of its own, so that closing the stream leaves standard input open.
+  return std::make_unique<FdInputStream>(::dup(0));
 }
 
 std::unique_ptr<InputStream> DiskFileSystem::open_read(const std::string& path,

@@ -52,6 +52,13 @@ TEST(GnuStyle, ColourByOptionTerminalAndEnvironment) {
     EXPECT_EQ(run.files.files, plain.files.files) << c.name;
     EXPECT_EQ(run.status, 1) << c.name;
   }
+  // The line that tells why a source with only warnings failed is a gnu line too.
+  const AssemblyRun werror = run_kora({{"t.asm", " BYTE >1FF\n"}},
+                                      {"--color=always", "--werror", "--diagnostics=gnu", "t.asm"});
+  EXPECT_TRUE(
+      werror.err.ends_with("\x1b[01m\x1b[Kt.asm:\x1b[m\x1b[K \x1b[01;31m\x1b[Kerror: \x1b[m\x1b[K"
+                           "warnings treated as errors\n"))
+      << werror.err;
 }
 
 TEST(GnuStyle, OptionValues) {
