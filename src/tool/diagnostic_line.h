@@ -1,7 +1,7 @@
 // The one-line form of a message that editors and build tools read, shared by the programs:
-// "FILE:LINE: severity: message" for a message about a file, "PROGRAM: severity: message"
-// for one that concerns no one file; in a terminal's colours when asked, and with the source
-// line quoted under it and a caret under the culprit.
+// "FILE:LINE:COLUMN: severity: message" for a message about a file, "PROGRAM: severity:
+// message" for one that concerns no one file; in a terminal's colours when asked, and with the
+// source line quoted under it and a caret under the culprit.
 #pragma once
 
 #include <cstddef>
@@ -12,14 +12,14 @@
 namespace kora {
 
 // Warnings and errors are reported and counted; a fatal diagnostic ends the run; a note
-// adds to the message before it and counts for nothing. Counted from 1, so that a table row
-// left empty has no severity.
+// follows a message with where something it names was found and counts for nothing. Counted
+// from 1, so that a table row left empty has no severity.
 enum class Severity : std::uint8_t { Warning = 1, Error, Fatal, Note };
 
 // Where a message points: a line of a file, or line 0 for the file as a whole; and on the
 // line, the culprit: its first character's column, counted from 1 in the characters of the
-// line as read (a tab is one, as in the listing), 0 when the message points at no column,
-// and its length in characters.
+// line as read (a tab is one, as in the listing), 0 for the line as a whole, and its length
+// in characters (0: a point between characters).
 struct Location {
   std::string_view file;
   std::size_t line = 0;

@@ -1,5 +1,6 @@
-// How the --diagnostics=gnu lines look: in colour with --color, and by themselves where
-// standard error is a terminal, in memory and on a real pseudo-terminal.
+// How the --diagnostics=gnu lines look: in colour and with the source line and a caret
+// under them, as the options ask or by themselves where standard error is a terminal, in
+// memory and on a real pseudo-terminal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -18,9 +19,17 @@ namespace kora::testing {
 namespace {
 
 const std::map<std::string, std::string> kBadOpcode = {{"t.asm", " NOP\n MOVE\n"}};
-const std::string kPlainLine = "t.asm:2: error: Invalid opcode\n";
+const std::string kPlainLine = "t.asm:2:2: error: Invalid opcode MOVE\n";
 const std::string kColouredLine =
-    "\x1b[01m\x1b[Kt.asm:2:\x1b[m\x1b[K \x1b[01;31m\x1b[Kerror: \x1b[m\x1b[KInvalid opcode\n";
+    "\x1b[01m\x1b[Kt.asm:2:2:\x1b[m\x1b[K \x1b[01;31m\x1b[Kerror: \x1b[m\x1b[KInvalid opcode "
+    "MOVE\n";
+// Under it where standard error is a terminal.
+const std::string kPlainQuote =
+    "    2 |  MOVE\n"
+    "      |  ^~~~\n";
+const std::string kColouredQuote =
+    "    2 |  MOVE\n"
+    "      |  \x1b[01;32m\x1b[K^~~~\x1b[m\x1b[K\n";
 
 TEST(GnuStyle, ColourByOptionTerminalAndEnvironment) {
   const std::map<std::string, std::string> colour_terminal = {{"TERM", "xterm"}};
@@ -45,8 +54,11 @@ TEST(GnuStyle, ColourByOptionTerminalAndEnvironment) {
     args.insert(args.end(), {"--diagnostics=gnu", "t.asm"});
     const AssemblyRun run = run_kora_in(c.surroundings, kBadOpcode, args);
     std::string err = plain.err;
-    err.replace(err.find(kPlainLine), kPlainLine.size(), c.coloured ? kColouredLine : kPlainLine);
-    // Only the gnu line changes: the console lines, the listing and the object file do not.
+    const std::string quote = c.coloured ? kColouredQuote : kPlainQuote;
+    err.replace(
+        err.find(kPlainLine), kPlainLine.size(),
+        (c.coloured ? kColouredLine : kPlainLine) + (c.surroundings.err_is_terminal ? quote : ""));
+    // Only the gnu lines change: the console lines, the listing and the object file do not.
     EXPECT_EQ(run.err, err) << c.name;
     EXPECT_EQ(run.out, plain.out) << c.name;
     EXPECT_EQ(run.files.files, plain.files.files) << c.name;
@@ -59,6 +71,46 @@ TEST(GnuStyle, ColourByOptionTerminalAndEnvironment) {
       werror.err.ends_with("\x1b[01m\x1b[Kt.asm:\x1b[m\x1b[K \x1b[01;31m\x1b[Kerror: \x1b[m\x1b[K"
                            "warnings treated as errors\n"))
       << werror.err;
+}
+
+// The source line and a caret under the culprit follow each gnu line that names a column,
+// asked for with --diagnostics-caret or by a terminal on standard error; the column counts
+// a tab as one character, the quote shows it as blanks to the next multiple of eight. A note
+// is not quoted: its line was read long before.
+TEST(GnuStyle, CaretUnderTheCulprit) {
+  const std::map<std::string, std::string> files = {
+      {"t.asm", "LABEL1 NOP\nLOOP\tMOVV A,B\nLABEL1 NOP\n"}};
+  const std::string quoted =
+      "t.asm:2:6: error: Invalid opcode MOVV\n"
+      "    2 | LOOP    MOVV A,B\n"
+      "      |         ^~~~\n"
+      "t.asm:3:1: error: Multiply defined symbol LABEL1\n"
+      "    3 | LABEL1 NOP\n"
+      "      | ^~~~~~\n"
+      "t.asm:1:1: note: first defined here\n";
+  const std::string unquoted =
+      "t.asm:2:6: error: Invalid opcode MOVV\n"
+      "t.asm:3:1: error: Multiply defined symbol LABEL1\n"
+      "t.asm:1:1: note: first defined here\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    Surroundings surroundings;
+    bool caret;
+  };
+  const Case cases[] = {
+      {"asked for, into a file", {"--diagnostics-caret"}, {}, true},
+      {"on a terminal without colours", {}, {true, {{"TERM", "dumb"}}}, true},
+      {"into a file", {}, {}, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"--diagnostics=gnu", "-l", "t.asm"});
+    const AssemblyRun run = run_kora_in(c.surroundings, files, args);
+    EXPECT_EQ(run.err, kBanner + "t.asm\n" + (c.caret ? quoted : unquoted) +
+                           "Assembly complete 2 Errors 0 Warnings\n")
+        << c.name;
+  }
 }
 
 TEST(GnuStyle, OptionValues) {
@@ -112,16 +164,17 @@ std::string error_stream_on_terminal(const ScratchDirectory& scratch,
   return bytes;
 }
 
-TEST(GnuStyle, RealTerminalGetsColourUnlessNoColor) {
+// A terminal gets the caret, and colours unless NO_COLOR says otherwise.
+TEST(GnuStyle, RealTerminalGetsCaretAndColourUnlessNoColor) {
   ScratchDirectory scratch;
   scratch.write("t.asm", kBadOpcode.at("t.asm"));
   bool skipped = false;
   const std::string coloured = error_stream_on_terminal(scratch, {"TERM=xterm", kEpoch}, skipped);
   if (skipped) GTEST_SKIP() << "no pseudo-terminal to be had";
-  EXPECT_NE(coloured.find(kColouredLine), std::string::npos) << coloured;
+  EXPECT_NE(coloured.find(kColouredLine + kColouredQuote), std::string::npos) << coloured;
   const std::string plain =
       error_stream_on_terminal(scratch, {"TERM=xterm", "NO_COLOR=1", kEpoch}, skipped);
-  EXPECT_NE(plain.find(kPlainLine), std::string::npos) << plain;
+  EXPECT_NE(plain.find(kPlainLine + kPlainQuote), std::string::npos) << plain;
   EXPECT_EQ(plain.find('\x1b'), std::string::npos) << plain;
 }
 
