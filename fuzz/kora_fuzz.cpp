@@ -1,8 +1,8 @@
 // Fuzz target: the input is split into option letters (its first line), a main source
 // and one COPY file named INC (after a line "#COPY"). The whole assembler runs in-process
-// on in-memory files, with --diagnostics=gnu; besides not crashing, every run must leave
-// sound outputs, and the object file of a run without errors must disassemble to a source
-// that assembles to it.
+// on in-memory files, with --diagnostics=gnu, its colours and its quoted lines; besides not
+// crashing, every run must leave sound outputs, and the object file of a run without errors must
+// disassemble to a source that assembles to it.
 #include <cstdint>
 #include <set>
 #include <string>
@@ -134,10 +134,11 @@ bool has_message_line(const std::string& text, std::string_view line) {
   return false;
 }
 
+// A summary line counts; the same words in a quoted source line do not.
 bool recorded_errors(const std::string& err) {
   for (std::size_t at = err.find("Assembly complete "); at != std::string::npos;
        at = err.find("Assembly complete ", at + 1)) {
-    if (err.compare(at + 18, 2, "0 ") != 0) return true;
+    if ((at == 0 || err[at - 1] == '\n') && err.compare(at + 18, 2, "0 ") != 0) return true;
   }
   return false;
 }
@@ -164,8 +165,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     args.push_back(group);
   }
-  // The GNU lines as well, so that every message names its culprit under the fuzzer too.
-  args.push_back("--diagnostics=gnu");
+  // The GNU lines as well, so that every message names its culprit under the fuzzer too, in
+  // colour and with its source line quoted.
+  args.insert(args.end(), {"--diagnostics=gnu", "--diagnostics-caret", "--color=always"});
   args.push_back("f.asm");
 
   kora::MemoryFileSystem files;
@@ -182,7 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     status = kora::run_assembler(platform, args);
   }
 
-  const bool abnormal = err.find("KORA: Abnormal termination") != std::string::npos;
+  const bool abnormal = has_message_line(err, "KORA: Abnormal termination");
   const bool failed = abnormal || recorded_errors(err);
   if (status != (failed ? 1 : 0)) violated("exit status does not match the run", err);
   if (abnormal) {

@@ -65,6 +65,10 @@ int Assembler::run(const std::vector<std::string>& args) {
     return 1;
   }
   options_ = command_line.options;
+  // A user who watches standard error sees the source line of each message.
+  printer_.show_gnu_lines_as(
+      {colour_wanted(options_.opt_colour, platform_.err, platform_.environment),
+       options_.opt_diagnostics_caret || platform_.err.terminal()});
   bool any_failed = false;
   try {
     for (const std::string& source : command_line.sources) {
@@ -172,8 +176,8 @@ void Assembler::finish_file() {
     errors_.write(reader_.source_path() + "\n" + summary);
   }
   if (options_.opt_werror && diag_.warning_count() > 0 && options_.opt_gnu_diagnostics) {
-    errors_.write(
-        diagnostic_line({reader_.source_path(), 0}, Severity::Error, "warnings treated as errors"));
+    errors_.write(diagnostic_line({reader_.source_path(), 0}, Severity::Error,
+                                  "warnings treated as errors", printer_.gnu_style()));
   }
   if (options_.opt_listing) {
     listing_.list_report_line("");

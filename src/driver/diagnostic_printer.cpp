@@ -46,8 +46,10 @@ void DiagnosticPrinter::print_error_line(const LineDiagnostic& reported, bool in
   if (warning) listing_.list_text("WARNING - ", false);
   listing_.list_text(row.message, true);
   if (!options_.opt_gnu_diagnostics || !in_gnu_stream) return;
-  const Location where{reader_.line_file(), reader_.line_number_in_file(), reported.at.column};
-  errors_.write(diagnostic_line(where, row.severity, gnu_message(reported)));
+  const Location where{reader_.line_file(), reader_.line_number_in_file(), reported.at.column,
+                       reported.at.length};
+  errors_.write(diagnostic_line(where, row.severity, gnu_message(reported), style_) +
+                quoted_source(where, scan_.source_line, style_));
   if (reported.code == ERR_MULTIPLY_DEFINED) print_definition_note(reported);
 }
 
@@ -114,7 +116,8 @@ void DiagnosticPrinter::print_definition_note(const LineDiagnostic& reported) {
   const DefinitionPlace* first = symbols_.first_definition(*reported.symbol);
   if (first == nullptr) return;
   const Location where{reader_.file_at_index(first->file), first->line, first->column};
-  errors_.write(diagnostic_line(where, Severity::Note, "first defined here"));
+  // In colour like its message, but unquoted: that line was read and let go long before.
+  errors_.write(diagnostic_line(where, Severity::Note, "first defined here", style_));
 }
 
 std::string_view DiagnosticPrinter::culprit_text(Culprit at) const {

@@ -1,12 +1,14 @@
 // The message line of a diagnostic: into the listing (or onto standard output without one),
 // and with --diagnostics=gnu also "FILE:LINE:COLUMN: severity: message" on standard error,
-// the message naming its culprit, with a note where a name was first defined.
+// the message naming its culprit, with a note where a name was first defined, in the style
+// the run chose for them.
 #pragma once
 
 #include <span>
 #include <string>
 
 #include "driver/diagnostics.h"
+#include "tool/diagnostic_line.h"
 
 namespace kora {
 
@@ -31,6 +33,10 @@ class DiagnosticPrinter {
         options_(options),
         errors_(errors) {}
 
+  // Colours and the quoted source line, as the command line and standard error decide.
+  void show_gnu_lines_as(MessageStyle style) { style_ = style; }
+  MessageStyle gnu_style() const { return style_; }
+
   // A line's diagnostics in the order reported. The listing shows them all; the GNU stream
   // leaves out an error that only repeats an earlier one (repeats_earlier_error).
   void print_line_errors(std::span<const LineDiagnostic> line);
@@ -52,10 +58,12 @@ class DiagnosticPrinter {
   Listing& listing_;
   const Pass& pass_;
   const SourceReader& reader_;
+  // Holds the current line, which a GNU line names and quotes.
   const Scanner& scan_;
   const SymbolTable& symbols_;
   const Options& options_;
   ErrorOutput& errors_;
+  MessageStyle style_;
 };
 
 }  // namespace kora

@@ -11,7 +11,8 @@ int main(int argc, char** argv) {
       {"KORA: Fatal error, out of memory\n", "KORA: Fatal error, can't write: standard output\n"},
       [](const auto& args, auto& files, auto& out, auto& err) {
         kora::SystemClock clock(std::getenv("SOURCE_DATE_EPOCH"));
-        kora::Platform platform{files, clock, out, err};
+        const kora::ProcessEnvironment environment;
+        kora::Platform platform{files, clock, out, err, environment};
         return kora::run_assembler(platform, args);
       });
 }

@@ -27,6 +27,10 @@ bool take_long_option(const Argument& argument, CommandLine& line) {
     line.instead = RunInstead::Version;
   } else if (argument.name == "--diagnostics" && value == "gnu") {
     o.opt_gnu_diagnostics = true;
+  } else if (argument.name == "--diagnostics-caret" && !value) {
+    o.opt_diagnostics_caret = true;
+  } else if (argument.name == kColourOption && value && colour_when(*value)) {
+    o.opt_colour = *colour_when(*value);
   } else if (argument.name == "--deps" && !value) {
     o.opt_deps = true;
   } else if (argument.name == "--symbols" && !value) {
@@ -67,6 +71,9 @@ void print_long_help(OutputStream& out) {
   out.write(
       "Long options:\n"
       " --diagnostics=gnu  Messages also as FILE:LINE: error: MESSAGE on stderr\n"
+      " --diagnostics-caret\n"
+      "                    Under each, its source line and a caret (on a terminal too)\n"
+      " --color=WHEN       Colour them: auto (on a terminal), always or never\n"
       " --include-dir=DIR  Search DIR for COPY files (repeatable)\n"
       " --deps             Make dependency file BASE.d\n"
       " --symbols          Make symbol file BASE.sym of every label\n"

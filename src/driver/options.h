@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tool/colour_option.h"
 
 namespace kora {
 
@@ -20,13 +21,15 @@ struct Options {
   bool opt_no_warnings = false;
   bool opt_line_numbers = false;
   // The long options.
-  bool opt_gnu_diagnostics = false;       // --diagnostics=gnu: FILE:LINE lines on stderr too
-  bool opt_deps = false;                  // --deps: a make dependency file per source
-  bool opt_symbols = false;               // --symbols: a symbol file per source
-  std::vector<std::string> include_dirs;  // --include-dir=DIR, in command-line order
-  bool opt_werror = false;                // --werror: warnings fail the run as errors do
-  bool opt_no_object_on_error = false;    // --no-object-on-error: a failed source keeps none
-  bool opt_quiet = false;                 // --quiet: nothing on standard error but messages
+  bool opt_gnu_diagnostics = false;          // --diagnostics=gnu: FILE:LINE lines on stderr too
+  bool opt_diagnostics_caret = false;        // --diagnostics-caret: the source line under them
+  ColourWhen opt_colour = ColourWhen::Auto;  // --color=WHEN: those lines in colour
+  bool opt_deps = false;                     // --deps: a make dependency file per source
+  bool opt_symbols = false;                  // --symbols: a symbol file per source
+  std::vector<std::string> include_dirs;     // --include-dir=DIR, in command-line order
+  bool opt_werror = false;                   // --werror: warnings fail the run as errors do
+  bool opt_no_object_on_error = false;       // --no-object-on-error: a failed source keeps none
+  bool opt_quiet = false;                    // --quiet: nothing on standard error but messages
 };
 
 // What a long option asks of the run instead of assembling.

@@ -1,7 +1,5 @@
 #include "dump/check.h"
 
-#include "tool/diagnostic_line.h"
-
 namespace kora::dump {
 
 std::vector<objfile::Problem> undeclared_references(const objfile::Module& module) {
@@ -17,8 +15,9 @@ std::vector<objfile::Problem> undeclared_references(const objfile::Module& modul
   return problems;
 }
 
-std::string problem_line(const std::string& file_name, const objfile::Problem& problem) {
-  return diagnostic_line({file_name, problem.line}, Severity::Error, problem.message);
+std::string problem_line(const std::string& file_name, const objfile::Problem& problem,
+                         MessageStyle style) {
+  return diagnostic_line({file_name, problem.line}, Severity::Error, problem.message, style);
 }
 
 }  // namespace kora::dump

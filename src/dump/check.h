@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "objfile/module.h"
+#include "tool/diagnostic_line.h"
 
 namespace kora::dump {
 
@@ -14,6 +15,7 @@ namespace kora::dump {
 std::vector<objfile::Problem> undeclared_references(const objfile::Module& module);
 
 // "FILE:LINE: error: MESSAGE" (without ":LINE" for the file as a whole).
-std::string problem_line(const std::string& file_name, const objfile::Problem& problem);
+std::string problem_line(const std::string& file_name, const objfile::Problem& problem,
+                         MessageStyle style);
 
 }  // namespace kora::dump

@@ -9,6 +9,7 @@
 #include "objfile/module.h"
 #include "objfile/module_sequence.h"
 #include "tool/arguments.h"
+#include "tool/colour_option.h"
 #include "tool/diagnostic_line.h"
 #include "tool/version.h"
 
@@ -24,6 +25,7 @@ constexpr const char* kUsage =
     "                     definitions, contents, trailer and a summary\n"
     "  -c, --check        verify every record; one line per problem, silent when sound\n"
     "  -d, --disassemble  write the module's code as source lines (one FILE only)\n"
+    "  --color WHEN       messages in colour: auto (on a terminal), always or never\n"
     "  -h, --help         show this text\n"
     "  --version          show the version\n";
 
@@ -45,13 +47,15 @@ int usage_error(OutputStream& err, const std::string& message) {
 }  // namespace
 
 int run_dump(FileSystem& files, OutputStream& out, OutputStream& err,
-             const std::vector<std::string>& args) {
+             const std::vector<std::string>& args, const Environment& environment) {
   Mode mode = Mode::Dump;
   bool mode_given = false;
+  ColourWhen colour = ColourWhen::Auto;
   std::vector<std::string> names;
   ArgumentScanner scanner(args, OptionPlace::Anywhere);
   while (const std::optional<Argument> argument = scanner.next()) {
-    // No option takes a value, so an option is its whole text; a lone "-" names a file.
+    // Only --color takes a value, so any other option is its whole text; a lone "-" names
+    // a file.
     const std::string arg(argument->text);
     if (!argument->option || arg == "-") {
       names.push_back(arg);
@@ -61,6 +65,15 @@ int run_dump(FileSystem& files, OutputStream& out, OutputStream& err,
     } else if (arg == kVersionOption) {
       out.write(version_line("kora-dump"));
       return 0;
+    } else if (argument->name == kColourOption) {
+      const std::optional<std::string_view> value = scanner.value_of(*argument);
+      if (!value) return usage_error(err, "option '--color' needs a value");
+      const std::optional<ColourWhen> when = colour_when(*value);
+      if (!when) {
+        return usage_error(err, "invalid value '" + std::string(*value) +
+                                    "' for --color; give auto, always or never");
+      }
+      colour = *when;
     } else if (arg == "-c" || arg == "--check" || arg == "-d" || arg == "--disassemble") {
       const Mode chosen = arg == "-c" || arg == "--check" ? Mode::Check : Mode::Disassemble;
       if (mode_given && chosen != mode) {
@@ -77,15 +90,17 @@ int run_dump(FileSystem& files, OutputStream& out, OutputStream& err,
     return usage_error(err, "--disassemble takes one object file");
   }
 
+  const MessageStyle style{.colour = colour_wanted(colour, err, environment)};
   int status = 0;
   bool first_dump = true;
   for (const std::string& name : names) {
-    objfile::ModuleSequenceReader reader([&](const objfile::Problem& problem,
-                                             const std::string& member) {
-      err.write(problem_line(member.empty() ? name : objfile::module_label(name, member), problem));
-    });
+    objfile::ModuleSequenceReader reader(
+        [&](const objfile::Problem& problem, const std::string& member) {
+          err.write(problem_line(member.empty() ? name : objfile::module_label(name, member),
+                                 problem, style));
+        });
     if (!read_through(files, name, reader)) {
-      err.write(diagnostic_line({name}, Severity::Error, "cannot read the file"));
+      err.write(diagnostic_line({name}, Severity::Error, "cannot read the file", style));
       status = kStatusProblem;
       continue;
     }
@@ -98,14 +113,14 @@ int run_dump(FileSystem& files, OutputStream& out, OutputStream& err,
     for (const objfile::SequencedModule& sequenced : modules) {
       if (!sound) break;
       for (const objfile::Problem& problem : undeclared_references(sequenced.file.module)) {
-        err.write(problem_line(label(sequenced.file.module), problem));
+        err.write(problem_line(label(sequenced.file.module), problem, style));
         sound = false;
       }
     }
     if (sound && mode == Mode::Disassemble && modules.size() > 1) {
       err.write(diagnostic_line(
           {name}, Severity::Error,
-          "holds " + std::to_string(modules.size()) + " modules; --disassemble takes one"));
+          "holds " + std::to_string(modules.size()) + " modules; --disassemble takes one", style));
       sound = false;
     }
     if (!sound) {

@@ -14,8 +14,8 @@ void Diagnostics::warning(std::string_view file, std::size_t line, std::string_v
 void Diagnostics::print(std::string_view file, std::size_t line, Severity severity,
                         std::string_view message) {
   // A message that concerns no one file names none.
-  err_.write(file.empty() ? program_diagnostic_line(program_, severity, message)
-                          : diagnostic_line({file, line}, severity, message));
+  err_.write(file.empty() ? program_diagnostic_line(program_, severity, message, style_)
+                          : diagnostic_line({file, line}, severity, message, style_));
   err_.flush();
 }
 

@@ -1,6 +1,7 @@
 // The linker's messages on standard error: "FILE:LINE: error: MESSAGE", without the line
 // when no record is concerned, and "kora-link: error: MESSAGE" when no one file is. A
-// program that links as part of its work (the simulator) puts its own name there.
+// program that links as part of its work (the simulator) puts its own name there. In
+// colour when the command line and standard error ask for it.
 #pragma once
 
 #include <cstddef>
@@ -14,8 +15,12 @@ namespace kora::link {
 
 class Diagnostics {
  public:
-  explicit Diagnostics(OutputStream& err, std::string_view program = "kora-link")
-      : err_(err), program_(program) {}
+  explicit Diagnostics(OutputStream& err, MessageStyle style = {},
+                       std::string_view program = "kora-link")
+      : err_(err), style_(style), program_(program) {}
+
+  // The style given at first holds until the command line has been read.
+  void show_as(MessageStyle style) { style_ = style; }
 
   void error(std::string_view file, std::size_t line, std::string_view message);
   void error(std::string_view message) { error("", 0, message); }
@@ -27,6 +32,7 @@ class Diagnostics {
   void print(std::string_view file, std::size_t line, Severity severity, std::string_view message);
 
   OutputStream& err_;
+  MessageStyle style_;
   std::string program_;
   int errors_ = 0;
 };

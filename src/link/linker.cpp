@@ -23,8 +23,9 @@ std::string identifier_of(const std::vector<InputModule>& modules) {
 }  // namespace
 
 int run_linker(const std::vector<std::string>& args, FileSystem& files, OutputStream& out,
-               OutputStream& err) {
-  Diagnostics diagnostics(err);
+               OutputStream& err, const Environment& environment) {
+  // A fault of an option file is told before --color is read, in the colours of auto.
+  Diagnostics diagnostics(err, {.colour = colour_wanted(ColourWhen::Auto, err, environment)});
   const ExpandedArguments expanded = expand_option_files(args, files);
   if (!expanded.error.empty()) {
     diagnostics.error(expanded.error_at.file, expanded.error_at.line, expanded.error);
@@ -32,6 +33,7 @@ int run_linker(const std::vector<std::string>& args, FileSystem& files, OutputSt
   }
   const CommandLine command_line = parse_command_line(expanded.args, expanded.origins);
   const LinkOptions& options = command_line.options;
+  diagnostics.show_as({.colour = colour_wanted(options.colour, err, environment)});
   if (options.help) {
     out.write(help_text());
     return 0;

@@ -10,7 +10,19 @@ namespace kora::link {
 namespace {
 
 // The options that take a value, by every name they go by.
-enum class Valued { None, Output, Format, Base, Fill, Map, Symbols, Region, Place, Library };
+enum class Valued {
+  None,
+  Output,
+  Format,
+  Base,
+  Fill,
+  Map,
+  Symbols,
+  Region,
+  Place,
+  Library,
+  Colour
+};
 
 Valued valued_option(std::string_view name) {
   if (name == "-o" || name == "--output") return Valued::Output;
@@ -22,6 +34,7 @@ Valued valued_option(std::string_view name) {
   if (name == "--region") return Valued::Region;
   if (name == "--place") return Valued::Place;
   if (name == "--library") return Valued::Library;
+  if (name == kColourOption) return Valued::Colour;
   return Valued::None;
 }
 
@@ -235,6 +248,13 @@ CommandLine parse_command_line(const std::vector<std::string>& args,
         }
         break;
       }
+      case Valued::Colour:
+        if (const auto when = colour_when(value)) {
+          options.colour = *when;
+        } else {
+          fail("invalid value " + quoted(value) + " for --color; give auto, always or never");
+        }
+        break;
       case Valued::None: break;
     }
   }
@@ -294,6 +314,7 @@ std::string help_text() {
          "  --map FILE         write a link map\n"
          "  --symbols FILE     write every symbol at its final address, sorted by address\n"
          "  --allow-overlap    let the later of two writes to a byte win, with a warning\n"
+         "  --color WHEN       messages in colour: auto (on a terminal), always or never\n"
          "  -h, --help         show this help\n"
          "  --version          show the version\n"
          "  @FILE              read more arguments from FILE\n"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "link/output_format.h"
+#include "tool/colour_option.h"
 #include "tool/option_files.h"
 
 namespace kora::link {
@@ -35,15 +36,16 @@ struct LinkOptions {
   std::string output;                  // -o: the image
   // --format, or from the image's extension; set when the command line is sound.
   const OutputFormat* format = nullptr;
-  std::uint16_t base = 0;             // --base: where the first module goes
-  std::vector<Region> regions;        // in command-line order, none overlapping another
-  std::vector<Placement> placements;  // each region named is one of regions
-  std::uint8_t fill = 0xFF;           // --fill: gaps of a binary image
-  std::string map;                    // --map: "" for none
-  std::string symbols;                // --symbols: "" for none
-  bool allow_overlap = false;         // --allow-overlap
-  bool help = false;                  // -h, --help
-  bool version = false;               // --version
+  std::uint16_t base = 0;                // --base: where the first module goes
+  std::vector<Region> regions;           // in command-line order, none overlapping another
+  std::vector<Placement> placements;     // each region named is one of regions
+  std::uint8_t fill = 0xFF;              // --fill: gaps of a binary image
+  std::string map;                       // --map: "" for none
+  std::string symbols;                   // --symbols: "" for none
+  bool allow_overlap = false;            // --allow-overlap
+  ColourWhen colour = ColourWhen::Auto;  // --color: the messages in colour
+  bool help = false;                     // -h, --help
+  bool version = false;                  // --version
 };
 
 struct CommandLine {

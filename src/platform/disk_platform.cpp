@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -77,6 +78,8 @@ class StagedOutputFile : public OutputFile {
 
 }  // namespace
 
+bool FdOutputStream::terminal() const { return ::isatty(fd_) == 1; }
+
 bool FdOutputStream::write_out(const char* data, std::size_t n) {
   while (n > 0) {
     const ssize_t written = ::write(fd_, data, n);
@@ -146,6 +149,12 @@ SystemClock::SystemClock(const char* source_date_epoch) {
 std::string SystemClock::date_time_text() {
   if (fixed_) return format_date_time(epoch_, true);
   return format_date_time(static_cast<long long>(std::time(nullptr)), false);
+}
+
+std::optional<std::string> ProcessEnvironment::variable(const std::string& name) const {
+  const char* value = std::getenv(name.c_str());
+  if (value == nullptr) return std::nullopt;
+  return value;
 }
 
 }  // namespace kora

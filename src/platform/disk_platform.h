@@ -1,4 +1,5 @@
-// The real platform: POSIX files, file descriptors and the system clock. Outputs are staged
+// The real platform: POSIX files, file descriptors, the system clock and the process's
+// environment. Outputs are staged
 // files (platform/staged_file), moved onto their targets when committed.
 #pragma once
 
@@ -11,6 +12,7 @@ class FdOutputStream : public OutputStream {
  public:
   explicit FdOutputStream(int fd) : fd_(fd) {}
   ~FdOutputStream() override { flush(); }
+  bool terminal() const override;
 
  protected:
   bool write_out(const char* data, std::size_t n) override;
@@ -45,6 +47,11 @@ class SystemClock : public Clock {
  private:
   bool fixed_ = false;
   long long epoch_ = 0;
+};
+
+class ProcessEnvironment : public Environment {
+ public:
+  std::optional<std::string> variable(const std::string& name) const override;
 };
 
 }  // namespace kora

@@ -1,4 +1,5 @@
-// An in-memory platform: files in a map, captured standard streams and a fixed clock.
+// An in-memory platform: files in a map, captured standard streams, a fixed clock and an
+// environment in a map.
 // Tests, benchmarks and the fuzzers run whole assemblies, links and dumps on it inside one
 // process, with the failures of real file systems set up beforehand.
 #pragma once
@@ -16,12 +17,16 @@ class StringOutputStream : public OutputStream {
  public:
   explicit StringOutputStream(std::string& sink) : sink_(sink) {}
   ~StringOutputStream() override { flush(); }
+  bool terminal() const override { return terminal_; }
+  // Makes the stream pass for a terminal, as standard error is when a user watches.
+  void pass_for_terminal() { terminal_ = true; }
 
  protected:
   bool write_out(const char* data, std::size_t n) override;
 
  private:
   std::string& sink_;
+  bool terminal_ = false;
 };
 
 // A name that is a symbolic link leads to the name it points at; every other name is looked
@@ -66,6 +71,17 @@ class MemoryFileSystem : public FileSystem {
   // The name that path leads to: path itself, or where its symbolic links lead, spelt
   // plainly; "" for a loop of links.
   std::string target_of(const std::string& path) const;
+};
+
+class MemoryEnvironment : public Environment {
+ public:
+  std::map<std::string, std::string> variables;
+
+  std::optional<std::string> variable(const std::string& name) const override {
+    const auto found = variables.find(name);
+    if (found == variables.end()) return std::nullopt;
+    return found->second;
+  }
 };
 
 class FixedClock : public Clock {

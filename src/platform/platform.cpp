@@ -4,6 +4,19 @@
 #include <ctime>
 
 namespace kora {
+namespace {
+
+class EmptyEnvironment : public Environment {
+ public:
+  std::optional<std::string> variable(const std::string&) const override { return std::nullopt; }
+};
+
+}  // namespace
+
+const Environment& Environment::empty() {
+  static const EmptyEnvironment none;
+  return none;
+}
 
 std::unique_ptr<InputStream> FileSystem::open_read(const std::string& path) {
   std::string reason;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,8 @@ class OutputStream {
   // Hands the buffered bytes to the sink; false (and the error indicator set) when it fell short.
   bool flush();
   bool error() const { return error_; }
+  // True when the bytes go to a terminal, where a reader sees them as they come.
+  virtual bool terminal() const { return false; }
 
  protected:
   // Writes all n bytes or returns false.
@@ -145,12 +148,24 @@ class Clock {
   virtual std::string date_time_text() = 0;
 };
 
+// The variables of the environment the program was started in.
+class Environment {
+ public:
+  virtual ~Environment() = default;
+  // The variable's value; nullopt when it is not set.
+  virtual std::optional<std::string> variable(const std::string& name) const = 0;
+
+  // An environment that sets no variable.
+  static const Environment& empty();
+};
+
 // The world one run of a program talks to.
 struct Platform {
   FileSystem& files;
   Clock& clock;
   OutputStream& out;
   OutputStream& err;
+  const Environment& environment = Environment::empty();
 };
 
 // Formats seconds since 1970 as the 24-character date text with its line feed.

@@ -87,7 +87,7 @@ int run_simulator(const std::vector<std::string>& args, FileSystem& files, Outpu
                   OutputStream& err) {
   const SimCommandLine command_line = parse_sim_command_line(args);
   const SimOptions& options = command_line.options;
-  link::Diagnostics diagnostics(err, "kora-sim");
+  link::Diagnostics diagnostics(err, {}, "kora-sim");
   if (options.help) {
     out.write(help_text());
     return 0;

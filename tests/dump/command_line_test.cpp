@@ -33,6 +33,9 @@ TEST(CommandLine, UsageErrorsExitWithTwo) {
       {{"--dump", "t.mpo"}, "kora-dump: unknown option '--dump'\n"},
       {{"-c", "-d", "t.mpo"}, "kora-dump: --check and --disassemble exclude each other\n"},
       {{"-d", "t.mpo", "t.mpo"}, "kora-dump: --disassemble takes one object file\n"},
+      {{"--color=yes", "t.mpo"},
+       "kora-dump: invalid value 'yes' for --color; give auto, always or never\n"},
+      {{"t.mpo", "--color"}, "kora-dump: option '--color' needs a value\n"},
   };
   for (const UsageCase& c : cases) {
     const DumpRun run = run_dump({{"t.mpo", assemble("").file("t.mpo")}}, c.args);
@@ -40,6 +43,48 @@ TEST(CommandLine, UsageErrorsExitWithTwo) {
     EXPECT_EQ(run.out, "") << c.message;
     EXPECT_TRUE(starts_with(run.err, std::string(c.message) + "Usage: kora-dump")) << run.err;
   }
+}
+
+// A problem's line in colour as --color and standard error decide; the dump itself never.
+TEST(CommandLine, ProblemsInColour) {
+  const Surroundings terminal = {true, {{"TERM", "xterm"}}};
+  const Surroundings no_colour = {true, {{"TERM", "xterm"}, {"NO_COLOR", "1"}}};
+  struct Case {
+    std::vector<std::string> options;
+    Surroundings surroundings;
+    bool coloured;
+  };
+  const Case cases[] = {
+      {{"--color=always"}, {}, true},
+      {{"--color", "never"}, terminal, false},
+      {{}, terminal, true},
+      {{"--color=auto"}, no_colour, false},
+  };
+  const std::map<std::string, std::string> files = {{"bad.mpo", "garbage\n"},
+                                                    {"t.mpo", assemble(" NOP\n").file("t.mpo")}};
+  const DumpRun plain = run_dump(files, {"-c", "bad.mpo", "t.mpo", "none.mpo"});
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"-c", "bad.mpo", "t.mpo", "none.mpo"});
+    const DumpRun run = run_dump(files, args, c.surroundings);
+    const std::string what = ::testing::PrintToString(c.options);
+    EXPECT_EQ(run.status, 1) << what;
+    if (!c.coloured) {
+      EXPECT_EQ(run.err, plain.err) << what;
+      continue;
+    }
+    EXPECT_TRUE(starts_with(run.err,
+                            "\x1b[01m\x1b[Kbad.mpo:1:\x1b[m\x1b[K \x1b[01;31m\x1b[Kerror: "
+                            "\x1b[m\x1b[Kunknown field tag 'g' in column 1\n"))
+        << what << run.err;
+    EXPECT_TRUE(
+        run.err.ends_with("\x1b[01m\x1b[Knone.mpo:\x1b[m\x1b[K \x1b[01;31m\x1b[Kerror: "
+                          "\x1b[m\x1b[Kcannot read the file\n"))
+        << what << run.err;
+  }
+  // A dump's text is the same in colour.
+  const DumpRun dump = run_dump(files, {"--color=always", "t.mpo"});
+  EXPECT_EQ(dump.out, run_dump(files, {"t.mpo"}).out);
 }
 
 TEST(CommandLine, OptionsMayFollowTheFilesAndRepeat) {

@@ -7,6 +7,7 @@
 
 #include "dump/command_line.h"
 #include "platform/memory_platform.h"
+#include "support/assembly_run.h"
 
 namespace kora::testing {
 
@@ -16,15 +17,20 @@ struct DumpRun {
   std::string err;
 };
 
+// Standard error and the environment as given.
 inline DumpRun run_dump(const std::map<std::string, std::string>& files,
-                        const std::vector<std::string>& args) {
+                        const std::vector<std::string>& args,
+                        const Surroundings& surroundings = {}) {
   DumpRun run;
   MemoryFileSystem memory;
   memory.files.insert(files.begin(), files.end());
   {
     StringOutputStream out(run.out);
     StringOutputStream err(run.err);
-    run.status = dump::run_dump(memory, out, err, args);
+    if (surroundings.err_is_terminal) err.pass_for_terminal();
+    MemoryEnvironment environment;
+    environment.variables = surroundings.environment;
+    run.status = dump::run_dump(memory, out, err, args, environment);
   }
   return run;
 }

@@ -54,14 +54,18 @@ struct LinkRun {
   bool has(const std::string& name) const { return files.files.count(name) != 0; }
 };
 
-// Links in memory on the given file system.
-inline LinkRun link_on(const MemoryFileSystem& files, const std::vector<std::string>& args) {
+// Links in memory on the given file system, standard error and the environment as given.
+inline LinkRun link_on(const MemoryFileSystem& files, const std::vector<std::string>& args,
+                       const kora::testing::Surroundings& surroundings = {}) {
   LinkRun run;
   run.files = files;
   {
     StringOutputStream out(run.out);
     StringOutputStream err(run.err);
-    run.status = run_linker(args, run.files, out, err);
+    if (surroundings.err_is_terminal) err.pass_for_terminal();
+    MemoryEnvironment environment;
+    environment.variables = surroundings.environment;
+    run.status = run_linker(args, run.files, out, err, environment);
   }
   return run;
 }

@@ -142,6 +142,9 @@ TEST(LinkOptions, UsageErrorsAreReportedWithTheUsageLine) {
        "cannot tell the format of 'dir.hex/image' from its extension; give --format ihex, srec "
        "or bin"},
       {{"a.mpo", "-o", "x.hex", "--map", "x.hex"}, "the image and the map would both be 'x.hex'"},
+      {{"a.mpo", "-o", "x.hex", "--color=yes"},
+       "invalid value 'yes' for --color; give auto, always or never"},
+      {{"a.mpo", "-o", "x.hex", "--color"}, "option '--color' needs a value"},
   };
   for (const Case& c : cases) {
     const LinkRun run = link({{"a.mpo", "unused"}}, c.args);
@@ -150,6 +153,50 @@ TEST(LinkOptions, UsageErrorsAreReportedWithTheUsageLine) {
         << ::testing::PrintToString(c.args);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.files.files.size(), 1u);
+  }
+}
+
+// The messages about a file and those about none, in colour as --color and standard error
+// decide.
+TEST(LinkOptions, MessagesInColour) {
+  const kora::testing::Surroundings terminal = {true, {{"TERM", "xterm"}}};
+  const kora::testing::Surroundings no_colour = {true, {{"TERM", "xterm"}, {"NO_COLOR", "1"}}};
+  struct Case {
+    std::vector<std::string> options;
+    kora::testing::Surroundings surroundings;
+    bool coloured;
+  };
+  const Case cases[] = {
+      {{"--color=always"}, {}, true},
+      {{"--color", "never"}, terminal, false},
+      {{}, terminal, true},
+      {{"--color=auto"}, no_colour, false},
+  };
+  const Files garbage = {{"a.mpo", "garbage\n"}};
+  const std::string located =
+      "\x1b[01m\x1b[Ka.mpo:1:\x1b[m\x1b[K \x1b[01;31m\x1b[Kerror: \x1b[m\x1b[K"
+      "unknown field tag 'g' in column 1\n";
+  const std::string unlocated =
+      "\x1b[01m\x1b[Kkora-link:\x1b[m\x1b[K \x1b[01;31m\x1b[Kerror: \x1b[m\x1b[K"
+      "no input files\n";
+  const LinkRun plain_located = link(garbage, {"-o", "x.hex", "a.mpo"});
+  const LinkRun plain_unlocated = link(garbage, {"-o", "x.hex"});
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"-o", "x.hex"});
+    MemoryFileSystem files;
+    files.files = garbage;
+    const LinkRun none_named = link_on(files, args, c.surroundings);
+    args.push_back("a.mpo");
+    const LinkRun bad_file = link_on(files, args, c.surroundings);
+    const std::string what = ::testing::PrintToString(c.options);
+    if (c.coloured) {
+      EXPECT_TRUE(bad_file.err.starts_with(located)) << what << bad_file.err;
+      EXPECT_EQ(none_named.err, unlocated + std::string(usage_line())) << what;
+    } else {
+      EXPECT_EQ(bad_file.err, plain_located.err) << what;
+      EXPECT_EQ(none_named.err, plain_unlocated.err) << what;
+    }
   }
 }
 
@@ -197,6 +244,7 @@ TEST(LinkOptions, HelpAndVersionGoToStandardOutput) {
             "  --map FILE         write a link map\n"
             "  --symbols FILE     write every symbol at its final address, sorted by address\n"
             "  --allow-overlap    let the later of two writes to a byte win, with a warning\n"
+            "  --color WHEN       messages in colour: auto (on a terminal), always or never\n"
             "  -h, --help         show this help\n"
             "  --version          show the version\n"
             "  @FILE              read more arguments from FILE\n"

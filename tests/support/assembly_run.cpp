@@ -14,17 +14,38 @@ std::string AssemblyRun::file(const std::string& name) const {
   return found == files.files.end() ? std::string() : found->second;
 }
 
-AssemblyRun run_kora_on(MemoryFileSystem files, const std::vector<std::string>& args,
-                        Clock& clock) {
+namespace {
+
+AssemblyRun run_kora_around(const Surroundings& surroundings, MemoryFileSystem files,
+                            const std::vector<std::string>& args, Clock& clock) {
   AssemblyRun run;
   run.files = std::move(files);
   {
     StringOutputStream out(run.out);
     StringOutputStream err(run.err);
-    Platform platform{run.files, clock, out, err};
+    if (surroundings.err_is_terminal) err.pass_for_terminal();
+    MemoryEnvironment environment;
+    environment.variables = surroundings.environment;
+    Platform platform{run.files, clock, out, err, environment};
     run.status = run_assembler(platform, args);
   }
   return run;
+}
+
+}  // namespace
+
+AssemblyRun run_kora_on(MemoryFileSystem files, const std::vector<std::string>& args,
+                        Clock& clock) {
+  return run_kora_around({}, std::move(files), args, clock);
+}
+
+AssemblyRun run_kora_in(const Surroundings& surroundings,
+                        const std::map<std::string, std::string>& files,
+                        const std::vector<std::string>& args) {
+  MemoryFileSystem file_system;
+  file_system.files.insert(files.begin(), files.end());
+  FixedClock clock(kFixedEpoch);
+  return run_kora_around(surroundings, std::move(file_system), args, clock);
 }
 
 AssemblyRun run_kora_on(MemoryFileSystem files, const std::vector<std::string>& args,

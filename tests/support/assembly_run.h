@@ -34,6 +34,12 @@ struct AssemblyRun {
   std::string file(const std::string& name) const;
 };
 
+// What standard error is and what the environment holds, for the runs that look at them.
+struct Surroundings {
+  bool err_is_terminal = false;
+  std::map<std::string, std::string> environment;
+};
+
 // Runs kora with the arguments over the given files.
 AssemblyRun run_kora(const std::map<std::string, std::string>& files,
                      const std::vector<std::string>& args, long long epoch = kFixedEpoch);
@@ -43,6 +49,11 @@ AssemblyRun run_kora(const std::map<std::string, std::string>& files,
 AssemblyRun run_kora_on(MemoryFileSystem files, const std::vector<std::string>& args,
                         long long epoch = kFixedEpoch);
 AssemblyRun run_kora_on(MemoryFileSystem files, const std::vector<std::string>& args, Clock& clock);
+
+// Runs kora over the given files where standard error and the environment are as given.
+AssemblyRun run_kora_in(const Surroundings& surroundings,
+                        const std::map<std::string, std::string>& files,
+                        const std::vector<std::string>& args);
 
 // Assembles one source, "t.asm", with the given option groups before it.
 AssemblyRun assemble(const std::string& source, const std::vector<std::string>& options = {});
