@@ -109,8 +109,9 @@ int run_simulator(const std::vector<std::string>& args, FileSystem& files, Outpu
     board_description = std::move(*read);
   }
   if (!options.test.empty()) {
-    return run_firmware_tests(options.test, {options.base, options.max_cycles, options.registers},
-                              files, out, diagnostics);
+    const FirmwareTestOptions test_options{options.base, options.max_cycles, options.registers,
+                                           options.undefined_as_nop, !options.quiet};
+    return run_firmware_tests(options.test, test_options, files, out, diagnostics);
   }
 
   const std::optional<link::Image> image = load_images(

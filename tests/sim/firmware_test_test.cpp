@@ -89,6 +89,13 @@ TEST(FirmwareTestTest, CasesPassAndFailWithTheirLines) {
             "fw/t.test:39: error: expected states < 32, got 32\n"
             "fw/t.test:40: passed: runs until\n"
             "4 passed, 4 failed\n");
+
+  // As a no-op the undefined opcode runs into STORE, which returns; --quiet drops the summary.
+  const SimRun nop = run_sim(
+      files, {"--test", "fw/t.test", "--max-cycles", "1000", "--undefined-as-nop", "--quiet"});
+  EXPECT_NE(nop.out.find("fw/t.test:32: passed: undefined\n"), std::string::npos) << nop.out;
+  EXPECT_EQ(nop.out.find(" passed, "), std::string::npos) << nop.out;
+  EXPECT_EQ(nop.status, 1);
 }
 
 TEST(FirmwareTestTest, AllPassedIsSuccess) {
