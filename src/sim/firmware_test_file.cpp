@@ -213,7 +213,11 @@ class Parser {
       return fail("invalid value '" + text + "'");
     }
     if (!file_.names) return fail("unknown symbol '" + text + "' (no symbol file loaded)");
-    const std::optional<std::uint16_t> address = file_.names->address_of(text);
+    const SymbolNames::Lookup found = file_.names->address_of(text);
+    if (found.ambiguous) {
+      return fail("'" + text + "' is a label of several modules; name a global symbol");
+    }
+    const std::optional<std::uint16_t> address = found.address;
     if (!address) return fail("unknown symbol '" + text + "'");
     if (*address > max) return fail("'" + text + "' is too large here");
     return address;

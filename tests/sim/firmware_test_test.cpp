@@ -106,6 +106,26 @@ TEST(FirmwareTestTest, AllPassedIsSuccess) {
   EXPECT_EQ(run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1), "2 passed, 0 failed\n");
 }
 
+// The linker's symbol file lists each module's own labels (small kind letters) beside the
+// global symbols: a global name is the one a reference reaches, and a label that two modules
+// define is no address at all. Names are read as the assembler reads them: either case, six
+// characters significant.
+TEST(FirmwareTestTest, NamesFromTheLinkersSymbolFile) {
+  std::map<std::string, std::string> files = rom_files();
+  files["fw/rom.sym"] = "F000 T ADD8\nF002 t REPEAT\nF005 t ADD8\nF005 t REPEAT\n";
+  files["fw/t.test"] =
+      "load rom.hex\nsymbols rom.sym\ntest \"t\"\n  set A 1\n  set B 2\n  call add8\n"
+      "  expect A 3\n";
+  EXPECT_EQ(run_sim(files, {"--test", "fw/t.test"}).out,
+            "fw/t.test:3: passed: t\n1 passed, 0 failed\n");
+
+  files["fw/t.test"] = "symbols rom.sym\ntest \"t\"\n  call Repeats\n";
+  const SimRun ambiguous = run_sim(files, {"--test", "fw/t.test"});
+  EXPECT_EQ(ambiguous.status, 1);
+  EXPECT_EQ(ambiguous.err,
+            "fw/t.test:3: error: 'Repeats' is a label of several modules; name a global symbol\n");
+}
+
 TEST(FirmwareTestTest, BadTestFilesAreErrorsWithTheirLines) {
   const std::string head = "load rom.hex\nsymbols rom.sym\ntest \"t\"\n";
   struct Case {
