@@ -85,6 +85,11 @@ bool FdOutputStream::write_out(const char* data, std::size_t n) {
   return true;
 }
 
+std::unique_ptr<InputStream> open_standard_input() {
+  // A descriptor of its own, so that closing the stream leaves standard input open.
+  return std::make_unique<FdInputStream>(::dup(0));
+}
+
 std::unique_ptr<InputStream> DiskFileSystem::open_read(const std::string& path,
                                                        std::string& reason) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

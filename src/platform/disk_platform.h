@@ -19,6 +19,10 @@ class FdOutputStream : public OutputStream {
   int fd_;
 };
 
+// Standard input as a stream to read (the language server's messages); it cannot be
+// rewound.
+std::unique_ptr<InputStream> open_standard_input();
+
 class DiskFileSystem : public FileSystem {
  public:
   using FileSystem::open_read;
