@@ -1,7 +1,8 @@
 // Fuzz target of the object readers: the input is one byte of options, then up to three
 // object files separated by lines "#NEXT". Each file goes through kora-dump --check, the
-// dump and the disassembly, and all of them through kora-link, in-process on in-memory
-// files. Besides not crashing, every run must keep these promises:
+// dump and the disassembly (but for a file of several modules), and all of them through
+// kora-link (the last one as a library with option bit 6, with a symbol file with bit 7),
+// in-process on in-memory files. Besides not crashing, every run must keep these promises:
 //   - the check, the dump and the disassembly agree on whether a file is sound, with the same
 //     messages;
 //   - a sound file's disassembly assembles without a message to the same module;
@@ -75,13 +76,17 @@ bool check_file(const std::string& name, const std::string& text) {
   }
   const DumpRun dump = run_dump(name, text, {name});
   const DumpRun disassembly = run_dump(name, text, {"--disassemble", name});
+  // A sound file of several modules (a library) is dumped but not disassembled.
+  const bool several =
+      check.status == 0 && disassembly.err.ends_with(" modules; --disassemble takes one\n");
   for (const DumpRun* run : {&dump, &disassembly}) {
+    if (several && run == &disassembly) continue;
     if (run->status != check.status || run->err != check.err) {
       violated("the check and the dump disagree", check.err + "---\n" + run->err);
     }
     if (run->out.empty() != (check.status != 0)) violated("output of an unsound file", run->out);
   }
-  if (check.status == 0) check_round_trip(text, disassembly.out);
+  if (check.status == 0 && !several) check_round_trip(text, disassembly.out);
   return check.status == 0;
 }
 
@@ -95,7 +100,11 @@ void check_link(const std::vector<std::string>& names, const std::vector<std::st
   if (options & 0x08) args.insert(args.end(), {"--map", "out.map"});
   if (options & 0x10) args.push_back("--allow-overlap");
   if (options & 0x20) args.insert(args.end(), {"--base", ">F000"});
-  args.insert(args.end(), names.begin(), names.end());
+  if (options & 0x80) args.insert(args.end(), {"--symbols", "out.sym"});
+  // With bit 6 the last of several files is a library.
+  const bool library = (options & 0x40) && names.size() > 1;
+  args.insert(args.end(), names.begin(), library ? names.end() - 1 : names.end());
+  if (library) args.insert(args.end(), {"--library", names.back()});
   std::string out;
   std::string err;
   int status = 0;

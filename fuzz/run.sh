@@ -2,16 +2,17 @@
 # Builds a fuzz target with clang and runs it for SECONDS (default 60) on a seed corpus:
 # without a target name the assembler's, on seeds made from the golden cases and the bundled
 # example; with "readers" that of the object readers (kora-dump and kora-link), on seeds made
-# from the golden cases' object files and the object tools' fixtures. Further arguments go
+# from the golden cases' object files and the object tools' fixtures; with "lsp" that of the
+# language server, on the message streams in fuzz/lsp_seeds. Further arguments go
 # to libFuzzer (for example -jobs=4 -workers=4). Exits non-zero when an input crashes, trips
 # a sanitizer, breaks an invariant, runs over a second or uses too much memory; the input is
 # left in BUILD_DIR as crash-*, timeout-*, oom-* or leak-*.
-#   fuzz/run.sh [readers] [SECONDS] [BUILD_DIR] [LIBFUZZER_ARGS...]
+#   fuzz/run.sh [readers|lsp] [SECONDS] [BUILD_DIR] [LIBFUZZER_ARGS...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 target=assembler
-if [[ ${1:-} == readers ]]; then
-  target=readers
+if [[ ${1:-} == readers || ${1:-} == lsp ]]; then
+  target=$1
   shift
 fi
 seconds=${1:-60}
@@ -40,6 +41,11 @@ if [[ $target == assembler ]]; then
     { printf '\n'; cat "$source"; } > "$seeds/seed-$n"
   done
   cp "$root"/fuzz/seeds/* "$seeds"/
+elif [[ $target == lsp ]]; then
+  cmake --build "$build" --target kora_lsp_fuzz -j "$(nproc)"
+  fuzzer=$build/fuzz/kora_lsp_fuzz
+  dictionary=$root/fuzz/lsp.dict
+  cp "$root"/fuzz/lsp_seeds/* "$seeds"/
 else
   cmake --build "$build" --target kora_readers_fuzz kora -j "$(nproc)"
   fuzzer=$build/fuzz/kora_readers_fuzz

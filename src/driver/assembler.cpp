@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "driver/dependency_file.h"
+#include "output/symbol_file.h"
 #include "platform/memory_platform.h"
 #include "tool/version.h"
 
@@ -115,6 +116,7 @@ void Assembler::assemble_file(const std::string& argument) {
   if (options_.opt_deps && (options_.opt_object || options_.opt_listing)) {
     outputs_.open(OutputKind::Dependencies);
   }
+  if (options_.opt_symbols) outputs_.open(OutputKind::Symbols);
   errors_.write(source_path + "\n");
   run_pass_one();
   run_pass_two();
@@ -170,6 +172,11 @@ void Assembler::finish_file() {
     listing_.close();
   }
   write_dependency_file();
+  if (OutputStream* symbol_file = outputs_.opened(OutputKind::Symbols)) {
+    symbol_file->write(symbol_file_text(symbols_, file_.program_id, location_.relocatable_size()));
+    if (!symbol_file->flush())
+      errors_.fatal_file_error("can't write", outputs_.path(OutputKind::Symbols));
+  }
   // Only now that every output is complete does any of them replace the file at its path.
   outputs_.commit();
   reader_.close_source();

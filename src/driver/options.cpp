@@ -29,6 +29,8 @@ bool take_long_option(const Argument& argument, CommandLine& line) {
     o.opt_gnu_diagnostics = true;
   } else if (argument.name == "--deps" && !value) {
     o.opt_deps = true;
+  } else if (argument.name == "--symbols" && !value) {
+    o.opt_symbols = true;
   } else if (argument.name == "--include-dir" && value && !value->empty()) {
     o.include_dirs.emplace_back(*value);
   } else {
@@ -61,6 +63,7 @@ void print_long_help(OutputStream& out) {
       " --diagnostics=gnu  Messages also as FILE:LINE: error: MESSAGE on stderr\n"
       " --include-dir=DIR  Search DIR for COPY files (repeatable)\n"
       " --deps             Make dependency file BASE.d\n"
+      " --symbols          Make symbol file BASE.sym of every label\n"
       " --help             List help\n"
       " --version          Print the version\n"
       " --                 End of options\n"

@@ -22,6 +22,7 @@ struct Options {
   // The long options.
   bool opt_gnu_diagnostics = false;       // --diagnostics=gnu: FILE:LINE lines on stderr too
   bool opt_deps = false;                  // --deps: a make dependency file per source
+  bool opt_symbols = false;               // --symbols: a symbol file per source
   std::vector<std::string> include_dirs;  // --include-dir=DIR, in command-line order
 };
 

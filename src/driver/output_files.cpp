@@ -7,8 +7,9 @@
 namespace kora {
 namespace {
 
-constexpr const char* kExtensions[] = {".mpo", ".lst", ".d"};
-constexpr OutputKind kKinds[] = {OutputKind::Object, OutputKind::Listing, OutputKind::Dependencies};
+constexpr const char* kExtensions[] = {".mpo", ".lst", ".d", ".sym"};
+constexpr OutputKind kKinds[] = {OutputKind::Object, OutputKind::Listing, OutputKind::Dependencies,
+                                 OutputKind::Symbols};
 
 }  // namespace
 
@@ -75,7 +76,8 @@ void OutputFiles::fail_commit(OutputKind kind) {
   switch (kind) {
     case OutputKind::Object: diag_.report_error(ERR_OBJECT_WRITE); break;
     case OutputKind::Listing: diag_.report_error(ERR_LIST_WRITE); break;
-    case OutputKind::Dependencies: errors_.fatal_file_error("can't write", path(kind));
+    case OutputKind::Dependencies:
+    case OutputKind::Symbols: errors_.fatal_file_error("can't write", path(kind));
   }
 }
 

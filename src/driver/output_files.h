@@ -1,4 +1,4 @@
-// The files a source writes: its object file, listing and dependency file. Each is a new
+// The files a source writes: its object file, listing, dependency and symbol file. Each is a new
 // version that replaces the file at its path only when the source is finished and every one
 // of them is complete, so a source that ends abnormally leaves all of them as they were.
 // Outputs are compared as files with what the run reads and writes: none may replace an
@@ -20,7 +20,7 @@ class ErrorOutput;
 class FileSystem;
 struct FileState;
 
-enum class OutputKind { Object, Listing, Dependencies };
+enum class OutputKind { Object, Listing, Dependencies, Symbols };
 
 class OutputFiles {
  public:
@@ -30,7 +30,8 @@ class OutputFiles {
   // A source opened for assembly; it is an input of the run from now on.
   void start_source(const std::string& path);
   // Opens the new version of the source's output of that kind: the base name with ".mpo",
-  // ".lst" or ".d". The run ends when it cannot be made or would replace a file it must not.
+  // ".lst", ".d" or ".sym". The run ends when it cannot be made or would replace a file it must
+  // not.
   OutputStream& open(OutputKind kind);
   // A COPY file opened for the source; the run ends when an output of the source would
   // replace it.
@@ -66,7 +67,7 @@ class OutputFiles {
   const FileState& file_;
   ErrorOutput& errors_;
   Diagnostics& diag_;
-  std::array<Output, 3> outputs_;
+  std::array<Output, 4> outputs_;
   std::string source_identity_;
   // The sources and COPY files read in the run, and the files that earlier sources wrote.
   std::set<std::string> input_identities_;

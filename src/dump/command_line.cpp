@@ -7,6 +7,7 @@
 #include "dump/disassembler.h"
 #include "dump/dump.h"
 #include "objfile/module.h"
+#include "objfile/module_sequence.h"
 #include "tool/arguments.h"
 #include "tool/diagnostic_line.h"
 #include "tool/version.h"
@@ -29,7 +30,8 @@ constexpr const char* kUsage =
 enum class Mode { Dump, Check, Disassemble };
 
 // Hands the file to the reader a block at a time; false when it cannot be read.
-bool read_through(FileSystem& files, const std::string& name, objfile::ObjectFileReader& reader) {
+bool read_through(FileSystem& files, const std::string& name,
+                  objfile::ModuleSequenceReader& reader) {
   std::string reason;
   return read_blocks(
       files, name, [&reader](std::string_view block) { return reader.take(block); }, reason);
@@ -78,31 +80,43 @@ int run_dump(FileSystem& files, OutputStream& out, OutputStream& err,
   int status = 0;
   bool first_dump = true;
   for (const std::string& name : names) {
-    objfile::ObjectFileReader reader(
+    objfile::ModuleSequenceReader reader(
         [&](const objfile::Problem& problem) { err.write(problem_line(name, problem)); });
     if (!read_through(files, name, reader)) {
       err.write(diagnostic_line({name}, Severity::Error, "cannot read the file"));
       status = kStatusProblem;
       continue;
     }
-    const objfile::ObjectFile file = reader.finish();
+    const std::vector<objfile::SequencedModule> modules = reader.finish();
     bool sound = reader.sound();
-    if (sound) {
-      for (const objfile::Problem& problem : undeclared_references(file.module)) {
+    for (const objfile::SequencedModule& sequenced : modules) {
+      if (!sound) break;
+      for (const objfile::Problem& problem : undeclared_references(sequenced.file.module)) {
         err.write(problem_line(name, problem));
         sound = false;
       }
+    }
+    if (sound && mode == Mode::Disassemble && modules.size() > 1) {
+      err.write(diagnostic_line(
+          {name}, Severity::Error,
+          "holds " + std::to_string(modules.size()) + " modules; --disassemble takes one"));
+      sound = false;
     }
     if (!sound) {
       status = kStatusProblem;
       continue;
     }
-    if (mode == Mode::Dump) {
-      if (!first_dump) out.write("\n");
-      dump_object_file(name, file, out);
-      first_dump = false;
-    } else if (mode == Mode::Disassemble) {
-      disassemble(name, file.module, out);
+    for (const objfile::SequencedModule& sequenced : modules) {
+      // A module of a file of several is named by the file and its identifier.
+      const std::string label =
+          modules.size() > 1 ? objfile::module_label(name, sequenced.file.module) : name;
+      if (mode == Mode::Dump) {
+        if (!first_dump) out.write("\n");
+        dump_object_file(label, sequenced.file, out);
+        first_dump = false;
+      } else if (mode == Mode::Disassemble) {
+        disassemble(name, sequenced.file.module, out);
+      }
     }
   }
   return status;

@@ -1,13 +1,19 @@
 #include "link/input.h"
 
+#include "objfile/module_sequence.h"
+
 namespace kora::link {
+
+std::string InputModule::label() const {
+  return member.empty() ? path : objfile::module_label(path, module);
+}
 
 std::vector<InputModule> read_modules(const std::vector<std::string>& paths, FileSystem& files,
                                       Diagnostics& diagnostics) {
   std::vector<InputModule> modules;
   modules.reserve(paths.size());
   for (const std::string& path : paths) {
-    objfile::ObjectFileReader reader([&](const objfile::Problem& problem) {
+    objfile::ModuleSequenceReader reader([&](const objfile::Problem& problem) {
       diagnostics.error(path, problem.line, problem.message);
     });
     std::string reason;
@@ -17,8 +23,15 @@ std::vector<InputModule> read_modules(const std::vector<std::string>& paths, Fil
       diagnostics.error(path, 0, "cannot open: " + reason);
       continue;
     }
-    objfile::ObjectFile file = reader.finish();
-    if (reader.sound()) modules.push_back({path, std::move(file.module), 0});
+    std::vector<objfile::SequencedModule> read = reader.finish();
+    if (!reader.sound()) continue;
+    for (objfile::SequencedModule& sequenced : read) {
+      InputModule input;
+      input.path = path;
+      input.module = std::move(sequenced.file.module);
+      if (read.size() > 1) input.member = input.module.identifier;
+      modules.push_back(std::move(input));
+    }
   }
   return modules;
 }

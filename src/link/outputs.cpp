@@ -3,6 +3,8 @@
 #include <memory>
 #include <string_view>
 
+#include "objfile/symbol_file.h"
+
 namespace kora::link {
 namespace {
 
@@ -27,26 +29,42 @@ const NamedFile* first_same(const NamedFile& file, const std::vector<NamedFile>&
 
 bool outputs_are_distinct(const LinkOptions& options, FileSystem& files, Diagnostics& diagnostics) {
   std::vector<NamedFile> inputs;
-  inputs.reserve(options.inputs.size());
+  inputs.reserve(options.inputs.size() + options.libraries.size());
   for (const std::string& path : options.inputs) {
     inputs.push_back({"input", path, files.identify(path)});
   }
-  bool distinct = true;
-  auto refuse = [&](const NamedFile& output, const NamedFile& other) {
-    diagnostics.error("the " + std::string(output.role) + " " + quoted(output.path) +
-                      " is the same file as the " + std::string(other.role) + " " +
-                      quoted(other.path));
-    distinct = false;
-  };
-  const NamedFile image{"image", options.output, files.identify(options.output)};
-  if (const NamedFile* input = first_same(image, inputs)) refuse(image, *input);
-  if (!options.map.empty()) {
-    const NamedFile map{"map", options.map, files.identify(options.map)};
-    if (map.is(image)) {
-      refuse(map, image);
-    } else if (const NamedFile* input = first_same(map, inputs)) {
-      refuse(map, *input);
+  for (const std::string& path : options.libraries) {
+    inputs.push_back({"library", path, files.identify(path)});
+  }
+  // The labels beside the inputs are read for a symbol file.
+  std::vector<std::string> label_files;
+  if (!options.symbols.empty()) {
+    for (const std::string& path : options.inputs) {
+      label_files.push_back(objfile::symbol_file_path(path));
     }
+  }
+  for (const std::string& path : label_files) {
+    inputs.push_back({"symbol file of an input", path, files.identify(path)});
+  }
+  std::vector<NamedFile> outputs;
+  outputs.push_back({"image", options.output, files.identify(options.output)});
+  if (!options.map.empty()) outputs.push_back({"map", options.map, files.identify(options.map)});
+  if (!options.symbols.empty()) {
+    outputs.push_back({"symbol file", options.symbols, files.identify(options.symbols)});
+  }
+  bool distinct = true;
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    const NamedFile& output = outputs[i];
+    const NamedFile* other = nullptr;
+    for (std::size_t j = 0; j < i && other == nullptr; ++j) {
+      if (output.is(outputs[j])) other = &outputs[j];
+    }
+    if (other == nullptr) other = first_same(output, inputs);
+    if (other == nullptr) continue;
+    diagnostics.error("the " + std::string(output.role) + " " + quoted(output.path) +
+                      " is the same file as the " + std::string(other->role) + " " +
+                      quoted(other->path));
+    distinct = false;
   }
   return distinct;
 }

@@ -11,10 +11,11 @@
 
 namespace kora::link {
 
-// False, with an error for each, when the map is the image or either of them is one of the
-// inputs. Files are compared as files: "rom.hex", "./rom.hex", a symbolic or a hard link
+// False, with an error for each, when an output (the image, the map, the symbol file) is an
+// earlier one or an input: an object file, a library, or with --symbols the BASE.sym beside
+// an object file. Files are compared as files: "rom.hex", "./rom.hex", a symbolic or a hard link
 // to it are all the same file. Special files (a terminal, /dev/null) are written in place
-// and may take both outputs.
+// and may take every output.
 bool outputs_are_distinct(const LinkOptions& options, FileSystem& files, Diagnostics& diagnostics);
 
 struct Output {

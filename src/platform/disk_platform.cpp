@@ -85,6 +85,11 @@ bool FdOutputStream::write_out(const char* data, std::size_t n) {
   return true;
 }
 
+std::unique_ptr<InputStream> open_standard_input() {
+  // A descriptor of its own, so that closing the stream leaves standard input open.
+  return std::make_unique<FdInputStream>(::dup(0));
+}
+
 std::unique_ptr<InputStream> DiskFileSystem::open_read(const std::string& path,
                                                        std::string& reason) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -112,6 +117,11 @@ std::unique_ptr<OutputFile> DiskFileSystem::open_write(const std::string& path,
 }
 
 FileIdentity DiskFileSystem::identify(const std::string& path) { return file_identity(path); }
+
+bool DiskFileSystem::exists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
 
 SystemClock::SystemClock(const char* source_date_epoch) {
   // The last second of the year 9999: the date text has four digits for the year.

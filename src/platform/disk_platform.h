@@ -19,6 +19,10 @@ class FdOutputStream : public OutputStream {
   int fd_;
 };
 
+// Standard input as a stream to read (the language server's messages); it cannot be
+// rewound.
+std::unique_ptr<InputStream> open_standard_input();
+
 class DiskFileSystem : public FileSystem {
  public:
   using FileSystem::open_read;
@@ -27,6 +31,8 @@ class DiskFileSystem : public FileSystem {
   std::unique_ptr<OutputFile> open_write(const std::string& path, std::string& reason) override;
   // Symbolic links followed, a dangling one to the name it points at.
   FileIdentity identify(const std::string& path) override;
+  // A dangling symbolic link leads nowhere.
+  bool exists(const std::string& path) override;
 };
 
 // Local time, or the instant of SOURCE_DATE_EPOCH in UTC when it is given as a

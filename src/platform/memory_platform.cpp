@@ -156,6 +156,11 @@ std::unique_ptr<OutputFile> MemoryFileSystem::open_write(const std::string& path
   return nullptr;
 }
 
+bool MemoryFileSystem::exists(const std::string& path) {
+  const std::string target = target_of(path);
+  return files.count(target) != 0 || directories.count(target) != 0;
+}
+
 FileIdentity MemoryFileSystem::identify(const std::string& path) {
   const std::string target = target_of(path);
   if (target.empty() || missing_directories.count(directory_of(target)) != 0) return {};

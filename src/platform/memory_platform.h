@@ -57,6 +57,7 @@ class MemoryFileSystem : public FileSystem {
   // The name the path leads to, spelt plainly ("./a/../b" is "b"); never special but for
   // devices; none in a missing directory.
   FileIdentity identify(const std::string& path) override;
+  bool exists(const std::string& path) override;
 
   // The name under which the new version of target is held while it is written.
   static std::string staged_name(const std::string& target) { return target + ".staged"; }

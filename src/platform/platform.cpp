@@ -31,6 +31,22 @@ bool read_blocks(FileSystem& files, const std::string& path,
   }
 }
 
+bool read_whole_file(FileSystem& files, const std::string& path, std::size_t limit,
+                     std::string& text, std::string& reason) {
+  text.clear();
+  bool too_large = false;
+  const bool read = read_blocks(
+      files, path,
+      [&](std::string_view block) {
+        too_large = text.size() + block.size() > limit;
+        if (!too_large) text.append(block);
+        return !too_large;
+      },
+      reason);
+  if (too_large) reason = "larger than " + std::to_string(limit) + " bytes";
+  return read && !too_large;
+}
+
 bool OutputStream::flush() {
   if (used_ != 0) {
     if (!error_ && !write_out(buffer_.get(), used_)) error_ = true;

@@ -114,6 +114,9 @@ class FileSystem {
   // is left behind.
   virtual std::unique_ptr<OutputFile> open_write(const std::string& path, std::string& reason) = 0;
   virtual FileIdentity identify(const std::string& path) = 0;
+  // Whether the name leads to anything (a file, a directory, a device): a file that may
+  // be absent is told from one that cannot be read.
+  virtual bool exists(const std::string& path) = 0;
 
   // The same, where the reason is not shown.
   std::unique_ptr<InputStream> open_read(const std::string& path);
@@ -124,6 +127,12 @@ class FileSystem {
 // false; false and why in reason when it cannot be read.
 bool read_blocks(FileSystem& files, const std::string& path,
                  const std::function<bool(std::string_view block)>& take, std::string& reason);
+
+// The whole file into text, for small files read at once (option files, symbol files); false
+// and why in reason when it cannot be read or holds more than limit bytes, so that an
+// endless input (/dev/zero) costs no memory.
+bool read_whole_file(FileSystem& files, const std::string& path, std::size_t limit,
+                     std::string& text, std::string& reason);
 
 class Clock {
  public:

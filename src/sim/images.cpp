@@ -224,7 +224,7 @@ std::optional<link::Image> load_images(const std::vector<std::string>& names,
   // The object files form one link, as the linker would make it.
   std::vector<link::InputModule> modules = link::read_modules(objects, files, diagnostics);
   if (diagnostics.error_count() != 0) return std::nullopt;
-  link::place_modules(modules, object_base, diagnostics);
+  link::place_modules(modules, link::layout_of({}, object_base), {}, diagnostics);
   const link::SymbolTable symbols = link::SymbolTable::build(modules, diagnostics);
   const std::vector<std::vector<std::uint16_t>> references =
       link::resolve_references(modules, symbols, diagnostics);

@@ -4,16 +4,17 @@ namespace kora {
 
 std::optional<Argument> ArgumentScanner::next() {
   if (index_ == args_.size()) return std::nullopt;
-  const std::string_view text = args_[index_++];
+  const std::size_t index = index_++;
+  const std::string_view text = args_[index];
   if (!options_ended_ && text == "--") {
     options_ended_ = true;
     return next();
   }
   if (options_ended_ || !text.starts_with('-')) {
     if (place_ == OptionPlace::BeforeOperands) options_ended_ = true;
-    return Argument{text, false, text, std::nullopt};
+    return Argument{text, false, text, std::nullopt, index};
   }
-  Argument option{text, true, text, std::nullopt};
+  Argument option{text, true, text, std::nullopt, index};
   if (text.starts_with("--")) {
     if (const std::size_t equals = text.find('='); equals != std::string_view::npos) {
       option.name = text.substr(0, equals);

@@ -21,6 +21,7 @@ struct Argument {
   // An option's name: the text up to the '=' of a long option ("--base"), else the text.
   std::string_view name;
   std::optional<std::string_view> value;  // what follows that '='
+  std::size_t index = 0;                  // its place among the arguments, from 0
 
   bool asks_help() const { return name == kHelpOption; }
   bool asks_version() const { return name == kVersionOption; }

@@ -370,6 +370,15 @@ TEST_F(Outputs, NoOutputReplacesAFileOfTheRun) {
        "a.asm\n" + is_input + "a.d\n" + kAbnormal,
        {"inc"},
        ""},
+      {"symbol file linked to a COPY file",
+       [](Outputs& t) {
+         t.write("a.asm", " COPY inc\n");
+         fs::create_symlink("inc", t.path("a.sym"));
+       },
+       {"--symbols", "a"},
+       "a.asm\n" + is_input + "a.sym\n" + kAbnormal,
+       {"inc"},
+       ""},
       {"listing linked to the source of an earlier file",
        [](Outputs& t) {
          t.write("a.asm", " BYTE 1\n");

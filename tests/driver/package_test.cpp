@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "support/program_run.h"
+
 extern char** environ;
 
 namespace kora::testing {
@@ -27,17 +29,6 @@ std::string read_whole(const fs::path& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-// The program's path when it is on the PATH, else "".
-std::string on_path(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::istringstream dirs(path == nullptr ? "" : path);
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    const fs::path candidate = fs::path(dir.empty() ? "." : dir) / program;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-  }
-  return "";
 }
 
 struct Result {
@@ -133,12 +124,12 @@ TEST_F(Package, InstalledKoraAssemblesTheBundledExample) {
   ASSERT_EQ(unpacked.status, 0) << unpacked.out << unpacked.err;
 
   const fs::path usr = root / "usr";
-  for (const char* program : {"kora", "kora-link", "kora-dump", "kora-sim"}) {
+  for (const char* program : {"kora", "kora-link", "kora-dump", "kora-sim", "kora-lsp"}) {
     EXPECT_EQ(::access((usr / "bin" / program).c_str(), X_OK), 0) << program;
   }
   // The manual pages as they are in the source tree, compressed.
   for (const char* page : {"man1/kora.1", "man1/kora-link.1", "man1/kora-dump.1", "man1/kora-sim.1",
-                           "man5/kora-mpo.5"}) {
+                           "man1/kora-lsp.1", "man5/kora-mpo.5"}) {
     const fs::path installed = usr / "share/man" / (std::string(page) + ".gz");
     const Result text = run({on_path("gzip"), "-dc", installed.string()}, dir_, dir_);
     EXPECT_EQ(text.status, 0) << page << ": " << text.err;

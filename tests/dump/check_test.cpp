@@ -2,12 +2,14 @@
 // line, one line per problem, and the exit status is 1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "dump_run.h"
 #include "objfile/module.h"
+#include "objfile/module_sequence.h"
 #include "support/assembly_run.h"
 
 namespace kora::testing {
@@ -183,8 +185,47 @@ TEST(Check, ReadingInPiecesGivesTheSameResult) {
       }
       const objfile::ObjectFile file = reader.finish();
       EXPECT_EQ(summary(file, problems), summary(whole, whole_problems)) << piece << ": " << text;
+      // A file of one module reads the same as a library of one.
+      std::vector<objfile::Problem> sequence_problems;
+      objfile::ModuleSequenceReader sequence(
+          [&](const objfile::Problem& problem) { sequence_problems.push_back(problem); });
+      for (std::size_t at = 0; at < text.size() && sequence.take(text.substr(at, piece));
+           at += piece) {
+      }
+      const std::vector<objfile::SequencedModule> modules = sequence.finish();
+      ASSERT_EQ(modules.size(), 1u) << piece << ": " << text;
+      EXPECT_EQ(summary(modules[0].file, sequence_problems), summary(whole, whole_problems))
+          << piece << ": " << text;
     }
   }
+}
+
+TEST(Check, FilesOfSeveralModulesAreReadModuleByModule) {
+  const std::string module = module_object();
+  const auto lines = static_cast<std::size_t>(std::count(module.begin(), module.end(), '\n'));
+  const std::string damaged = replaced(module, "B721F", "B731F");  // a checksum in line 2
+  // Joined as cat joins them: the lines of a problem are those of the whole file.
+  const DumpRun check = run_dump({{"lib.mpo", module + damaged + module}}, {"--check", "lib.mpo"});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(check.err, "lib.mpo:" + std::to_string(lines + 2) + ": error: checksum mismatch\n");
+  // The header (13 characters) and 7 of the REF field behind it.
+  const DumpRun cut = run_dump({{"lib.mpo", module + module.substr(0, 20)}}, {"-c", "lib.mpo"});
+  EXPECT_EQ(cut.err, "lib.mpo:" + std::to_string(lines + 1) +
+                         ": error: field '4' cut short in column 14\n"
+                         "lib.mpo:" +
+                         std::to_string(lines + 1) +
+                         ": error: the file ends without a trailer line\n");
+  EXPECT_EQ(run_dump({{"lib.mpo", module + module}}, {"--check", "lib.mpo"}).err, "");
+
+  // Each module is dumped as its own file would be, named by the file and its identifier.
+  const std::string one = run_dump({{"t.mpo", module}}, {"t.mpo"}).out;
+  const DumpRun dump = run_dump({{"lib.mpo", module + module}}, {"lib.mpo"});
+  EXPECT_EQ(dump.status, 0) << dump.err;
+  const std::string as_member = "lib.mpo(DEMO)" + one.substr(one.find('\n'));
+  EXPECT_EQ(dump.out, as_member + "\n" + as_member);
+  const DumpRun disassembly = run_dump({{"lib.mpo", module + module}}, {"-d", "lib.mpo"});
+  EXPECT_EQ(disassembly.status, 1);
+  EXPECT_EQ(disassembly.err, "lib.mpo: error: holds 2 modules; --disassemble takes one\n");
 }
 
 // REF and DEF names are the names an assembly writes: a letter or '$', then letters, digits

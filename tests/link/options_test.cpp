@@ -153,6 +153,28 @@ TEST(LinkOptions, UsageErrorsAreReportedWithTheUsageLine) {
   }
 }
 
+TEST(LinkOptions, OptionFilesGiveTheirArgumentsAndNameTheirLinesInErrors) {
+  Files objects = assemble_modules(three_sources());
+  objects["board.lnk"] = "# image at F000\n--base >F000\n-o rom.bin\n";
+  const LinkRun direct =
+      link(objects, {"--base", ">F000", "-o", "rom.bin", "a.mpo", "b.mpo", "c.mpo"});
+  const LinkRun from_file = link(objects, {"@board.lnk", "a.mpo", "b.mpo", "c.mpo"});
+  ASSERT_EQ(from_file.status, 0) << from_file.err;
+  EXPECT_EQ(from_file.file("rom.bin"), direct.file("rom.bin"));
+
+  objects["bad.lnk"] = "-o rom.bin\n\n  --base >10000\n";
+  const LinkRun bad = link(objects, {"a.mpo", "@bad.lnk"});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.err,
+            "bad.lnk:3: error: invalid address '>10000' for --base; give 0 to FFFF as "
+            ">F000, 0xF000 or decimal\n" +
+                std::string(usage_line()));
+  const LinkRun missing = link(objects, {"a.mpo", "-o", "rom.bin", "@none.lnk"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "none.lnk: error: cannot read option file: No such file or directory\n");
+  EXPECT_FALSE(bad.has("rom.bin") || missing.has("rom.bin"));
+}
+
 TEST(LinkOptions, HelpAndVersionGoToStandardOutput) {
   const LinkRun help = link({}, {"-x", "--help"});
   EXPECT_EQ(help.status, 0);
@@ -166,11 +188,18 @@ TEST(LinkOptions, HelpAndVersionGoToStandardOutput) {
             "  --format FORMAT    ihex, srec or bin; by default from the extension of FILE:\n"
             "                     .hex, .s19 or .srec, .bin\n"
             "  --base ADDR        address of the first module's relocatable section (default 0)\n"
+            "  --region NAME=ADDR-ADDR\n"
+            "                     a memory region; sections go into the first one, in order\n"
+            "  --place MODULE=ADDR, --place MODULE=REGION\n"
+            "                     put a module's relocatable section at ADDR or into REGION\n"
+            "  --library FILE     link those of FILE's modules that define a name still needed\n"
             "  --fill BYTE        byte for the gaps of a binary image (default FF)\n"
             "  --map FILE         write a link map\n"
+            "  --symbols FILE     write every symbol at its final address, sorted by address\n"
             "  --allow-overlap    let the later of two writes to a byte win, with a warning\n"
             "  -h, --help         show this help\n"
             "  --version          show the version\n"
+            "  @FILE              read more arguments from FILE\n"
             "\n"
             "ADDR and BYTE are written as >F000, 0xF000 or in decimal.\n");
 

@@ -407,6 +407,7 @@ TEST(Copy, ReadErrorInPassTwoKeepsTheEarlierListing) {
         return inner.open_write(path, reason);
       }
       FileIdentity identify(const std::string& path) override { return inner.identify(path); }
+      bool exists(const std::string& path) override { return inner.exists(path); }
     } files(run.files);
     Platform failing{files, clock, out, err};
     run.status = run_assembler(failing, {"t.asm"});

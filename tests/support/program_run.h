@@ -94,6 +94,9 @@ bool become(const Identity& who);
 // unprivileged identity and that identity can run program. Opens the directory to all.
 bool permissions_enforced(const ScratchDirectory& scratch, const std::string& program);
 
+// The program's path when it is on the PATH, else "".
+std::string on_path(const std::string& program);
+
 // Runs the program with the arguments in the directory, standard input from /dev/null.
 ProgramRun run_program(const std::filesystem::path& directory, const std::string& program,
                        const std::vector<std::string>& args, const ProgramOptions& options = {});

@@ -10,6 +10,7 @@
 
 #include "dump/dump_run.h"
 #include "link/link_support.h"
+#include "lsp/command_line.h"
 #include "sim/sim_run.h"
 #include "support/assembly_run.h"
 #include "tool/version.h"
@@ -59,6 +60,20 @@ std::vector<Program> programs() {
          return ProgramOutput{run.status, run.out, run.err};
        },
        "kora-sim (KORA) " + std::string(kVersion) + "\n", "Usage: kora-sim ", ""},
+      {"kora-lsp",
+       [](const Files& files, const std::vector<std::string>& args) {
+         MemoryFileSystem memory;
+         memory.files.insert(files.begin(), files.end());
+         memory.files["stdin"] = "";
+         ProgramOutput output{0, "", ""};
+         {
+           StringOutputStream out(output.out);
+           StringOutputStream err(output.err);
+           output.status = lsp::run_kora_lsp(args, memory, *memory.open_read("stdin"), out, err);
+         }
+         return output;
+       },
+       "kora-lsp (KORA) " + std::string(kVersion) + "\n", "Usage: kora-lsp ", ""},
   };
 }
 
