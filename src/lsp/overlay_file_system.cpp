@@ -62,4 +62,9 @@ FileIdentity OverlayFileSystem::identify(const std::string& path) {
   return memory_.identify(absolute(path));
 }
 
+bool OverlayFileSystem::exists(const std::string& path) {
+  const std::string full = absolute(path);
+  return buffers_.count(full) != 0 || memory_.exists(full) || disk_.exists(full);
+}
+
 }  // namespace kora::lsp

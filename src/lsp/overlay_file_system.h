@@ -22,6 +22,8 @@ class OverlayFileSystem : public FileSystem {
   std::unique_ptr<InputStream> open_read(const std::string& path, std::string& reason) override;
   std::unique_ptr<OutputFile> open_write(const std::string& path, std::string& reason) override;
   FileIdentity identify(const std::string& path) override;
+  // An open buffer, a file the assembly wrote, or a file on disk.
+  bool exists(const std::string& path) override;
 
   // The absolute, plainly spelt path a name stands for.
   std::string absolute(const std::string& path) const;
