@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "objfile/symbol_file.h"
 #include "sim/images.h"
 #include "text/hex.h"
 
@@ -42,6 +43,12 @@ std::string significant(std::string_view name) {
 std::optional<SymbolNames> SymbolNames::parse(std::string_view text, std::size_t& error_line,
                                               std::string& error) {
   SymbolNames names;
+  // Its labels are at addresses of the module, not of the image.
+  if (text.starts_with(objfile::kSymbolFileHeading)) {
+    error_line = 1;
+    error = "the assembler's symbol file of one module; give the one kora-link --symbols writes";
+    return std::nullopt;
+  }
   std::size_t number = 0;
   for (std::size_t start = 0; start < text.size();) {
     std::size_t end = text.find('\n', start);

@@ -97,6 +97,7 @@ TEST(RunLogTest, BadSymbolFilesAndTraceFiles) {
   files["bad.sym"] = "F000 T MAIN\nF0000 T LOOP\n";
   files["signed.sym"] = "f00c T SUB\n+F00 T MAIN\n";
   files["kind.sym"] = "F000 1 MAIN\n";
+  files["module.sym"] = "KORA SYMBOLS 000D MAIN    \n0000 R MAIN\n";
   struct Case {
     std::vector<std::string> args;
     std::string error;
@@ -108,6 +109,9 @@ TEST(RunLogTest, BadSymbolFilesAndTraceFiles) {
        "signed.sym:2: error: expected 'ADDRESS KIND NAME', as in 'F000 T MAIN'\n"},
       {{"--symbols", "kind.sym", "--trace", "rom.hex"},
        "kind.sym:1: error: expected 'ADDRESS KIND NAME', as in 'F000 T MAIN'\n"},
+      {{"--symbols", "module.sym", "rom.hex"},
+       "module.sym:1: error: the assembler's symbol file of one module; give the one kora-link "
+       "--symbols writes\n"},
       {{"--symbols", "none.sym", "rom.hex"},
        "none.sym: error: cannot open: No such file or directory\n"},
       {{"--trace-file", "rom.sym", "--symbols", "rom.sym", "rom.hex"},
