@@ -81,6 +81,17 @@ void OutputFiles::fail_commit(OutputKind kind) {
   }
 }
 
+void OutputFiles::remove(OutputKind kind) {
+  Output& output = slot(kind);
+  if (!output.file) return;
+  const bool replaced = !output.file->in_place();
+  const bool removed = output.file->remove();
+  output.file.reset();
+  if (!removed) errors_.fatal_file_error("can't remove", output.path);
+  // Still this source's output: a later source of the run may not write it either.
+  if (replaced) written_identities_.insert(files_.identify(output.path).key);
+}
+
 void OutputFiles::abandon() {
   for (Output& output : outputs_) output.file.reset();
 }

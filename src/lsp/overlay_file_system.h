@@ -22,7 +22,7 @@ class OverlayFileSystem : public FileSystem {
   std::unique_ptr<InputStream> open_read(const std::string& path, std::string& reason) override;
   std::unique_ptr<OutputFile> open_write(const std::string& path, std::string& reason) override;
   FileIdentity identify(const std::string& path) override;
-  // An open buffer, a file the assembly wrote, or a file on disk.
+  // An open buffer, a file the assembly wrote, or one on disk.
   bool exists(const std::string& path) override;
 
   // The absolute, plainly spelt path a name stands for.

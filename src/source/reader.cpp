@@ -129,6 +129,11 @@ std::unique_ptr<InputStream> SourceReader::open_copy_file(const std::string& col
   for (const std::string& dir : options_.include_dirs) {
     if (auto input = open_in(dir.back() == '/' ? dir : dir + '/')) return input;
   }
+  // Last, beside the file that holds the COPY statement, so that a source finds the files
+  // next to it from any working directory.
+  const std::string& including = line_file();
+  const std::size_t slash = including.rfind('/');
+  if (slash != std::string::npos) return open_in(including.substr(0, slash + 1));
   return nullptr;
 }
 

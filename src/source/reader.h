@@ -66,8 +66,9 @@ class SourceReader {
   bool read_line(LineReader& reader, const std::string& name);
   [[noreturn, gnu::cold, gnu::noinline]] void fail_reading(ReadResult result,
                                                            const std::string& name);
-  // Opens the named COPY file, trying the other spellings, then the include directories;
-  // opened receives the path found.
+  // Opens the named COPY file, trying the other spellings, then the include directories,
+  // then the directory of the file holding the COPY statement; opened receives the path
+  // found.
   std::unique_ptr<InputStream> open_copy_file(const std::string& collected,
                                               const std::string& spelled, std::string& opened);
   void close_copy_file();

@@ -1,6 +1,6 @@
 // The long options: how they are scanned, --diagnostics=gnu beside the usual outputs,
-// the COPY search in --include-dir directories, and the make dependency files of --deps,
-// down to make reading one.
+// the COPY search in --include-dir directories and beside the including file, and the make
+// dependency files of --deps, down to make reading one.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -478,6 +478,47 @@ TEST(IncludeDirectories, SearchOrder) {
       EXPECT_EQ(object_code(run.file("t.mpo")), c.code) << c.name;
     }
   }
+}
+
+// Last of all, a COPY name is looked for beside the file that holds the COPY statement, with
+// the same spellings; whatever is found earlier is found as before.
+TEST(IncludeDirectories, BesideTheIncludingFileLast) {
+  const IncludeCase cases[] = {
+      {"beside the source", " COPY defs.asm", {{"src/defs.asm", " BYTE 2\n"}}, {}, "01 02 09"},
+      {"in another spelling", " COPY Defs.Asm", {{"src/defs.asm", " BYTE 2\n"}}, {}, "01 02 09"},
+      {"a path below it",
+       " COPY sub/defs.asm",
+       {{"src/sub/defs.asm", " BYTE 2\n"}},
+       {},
+       "01 02 09"},
+      {"the name as given comes first",
+       " COPY defs.asm",
+       {{"defs.asm", " BYTE 1\n"}, {"src/defs.asm", " BYTE 2\n"}},
+       {},
+       "01 01 09"},
+      {"the include directories come first",
+       " COPY defs.asm",
+       {{"inc/defs.asm", " BYTE 3\n"}, {"src/defs.asm", " BYTE 2\n"}},
+       {"inc"},
+       "01 03 09"},
+      {"not beside it either", " COPY defs.asm", {{"lib/defs.asm", " BYTE 2\n"}}, {}, ""},
+  };
+  for (const IncludeCase& c : cases) {
+    std::map<std::string, std::string> files = c.files;
+    files["src/t.asm"] = " BYTE 1\n" + c.copy_line + "\n BYTE 9\n";
+    std::vector<std::string> args;
+    for (const std::string& dir : c.dirs) args.push_back("--include-dir=" + dir);
+    args.insert(args.end(), {"--deps", "src/t.asm"});
+    const AssemblyRun run = run_kora(files, args);
+    EXPECT_EQ(run.status, c.code.empty() ? 1 : 0) << c.name << run.err;
+    EXPECT_EQ(object_code(run.file("src/t.mpo")), c.code) << c.name;
+  }
+  // The file found there is named by the path it was opened by.
+  const AssemblyRun run = run_kora({{"src/t.asm", " COPY defs.asm\n"}, {"src/defs.asm", " MOVE\n"}},
+                                   {"--diagnostics=gnu", "--deps", "src/t"});
+  EXPECT_EQ(run.err, kBanner + "src/t.asm\nsrc/defs.asm:1: error: Invalid opcode\n" +
+                         "Assembly complete 1 Errors 0 Warnings\n");
+  EXPECT_EQ(run.file("src/t.d"), "src/t.mpo src/t.lst: src/t.asm src/defs.asm\n\nsrc/defs.asm:\n");
 }
 
 // The file found in a directory is named by its path there, in the listing's COPY line
