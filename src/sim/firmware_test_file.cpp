@@ -57,6 +57,10 @@ class Parser {
     if (keyword == "load" || keyword == "symbols" || keyword == "board") {
       if (words.size() != 2) return error(keyword + " takes one file name");
       const std::string name = beside(path_, words[1]);
+      // Named with the line: they are read after the whole file.
+      std::string reason;
+      const std::string path = keyword == "load" ? image_name(name).path : name;
+      if (!files_.open_read(path, reason)) return error("cannot open '" + path + "': " + reason);
       if (keyword == "load") {
         file_.images.push_back(name);
         return true;

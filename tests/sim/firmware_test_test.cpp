@@ -145,7 +145,12 @@ TEST(FirmwareTestTest, BadTestFilesAreErrorsWithTheirLines) {
       {head + "  set word A 1\n", "fw/t.test:4: error: 'word' takes a memory place, as [>3000]"},
       {"  set A 1\n", "fw/t.test:1: error: 'set' before the first test"},
       {"load rom.hex\n", "fw/t.test:1: error: no test case in the file"},
-      {"load none.hex\ntest \"t\"\n", "fw/none.hex: error: cannot open: No such file or directory"},
+      {"load none.hex\ntest \"t\"\n",
+       "fw/t.test:1: error: cannot open 'fw/none.hex': No such file or directory"},
+      {"load none.bin@F000\n",
+       "fw/t.test:1: error: cannot open 'fw/none.bin': No such file or directory"},
+      {"load rom.hex\nsymbols none.sym\n",
+       "fw/t.test:2: error: cannot open 'fw/none.sym': No such file or directory"},
   };
   for (const Case& c : cases) {
     std::map<std::string, std::string> files = rom_files();
