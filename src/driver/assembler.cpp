@@ -13,14 +13,14 @@ namespace kora {
 Assembler::Assembler(Platform& world)
     : platform_(world),
       errors_(world.out, world.err),
-      diag_(pass_),
+      diag_(pass_, scan_),
       symbols_(diag_),
       outputs_(world.files, file_, errors_, diag_),
       reader_(world.files, options_, pass_, scan_, outputs_, errors_, diag_),
       names_(scan_, symbols_, diag_, pass_, location_, reader_.line_numbers()),
       expr_(scan_, names_, diag_, pass_),
       listing_(pass_, options_, location_, scan_, reader_.line_numbers(), file_, world.out),
-      printer_(listing_, pass_, reader_, options_, errors_),
+      printer_(listing_, pass_, reader_, scan_, symbols_, options_, errors_),
       object_(diag_, file_),
       emitter_(pass_, location_, object_, listing_, symbols_, file_),
       xref_(listing_, symbols_, pass_),
@@ -29,8 +29,8 @@ Assembler::Assembler(Platform& world)
       data_(scan_, expr_, location_, emitter_, listing_, pass_, diag_),
       symbol_directives_(scan_, expr_, names_, data_, listing_, pass_, file_, options_, diag_),
       directive_parts_{locations_, data_, symbol_directives_, reader_, listing_},
-      stmt_(reader_, scan_, names_, encoder_, directive_parts_, listing_, location_, pass_,
-            options_, diag_, printer_) {}
+      stmt_(reader_, scan_, names_, symbols_, encoder_, directive_parts_, listing_, location_,
+            pass_, options_, diag_, printer_) {}
 
 int Assembler::end_abnormally() {
   outputs_.abandon();
@@ -74,7 +74,7 @@ int Assembler::run(const std::vector<std::string>& args) {
   } catch (const FatalDiagnostic& fatal) {
     // The message goes to standard output, not into the listing.
     options_.opt_listing = false;
-    printer_.print_error_line(fatal.code);
+    printer_.print_error_line(fatal.reported);
     return end_abnormally();
   } catch (const FatalError&) {
     return end_abnormally();
@@ -183,7 +183,7 @@ void Assembler::finish_file() {
     listing_.listing_file->write(summary);
     xref_.undefined_symbols_print();
     if (pass_.list().list_opt_xref) xref_.cross_reference_report();
-    if (!listing_.listing_file->flush()) diag_.report_error(ERR_LIST_WRITE);
+    if (!listing_.listing_file->flush()) diag_.report_error(ERR_LIST_WRITE, Culprit{});
     listing_.close();
   }
   write_dependency_file();

@@ -74,8 +74,8 @@ class Assembler {
   LocationCounter location_;
   FileState file_;
   ErrorOutput errors_;
-  Diagnostics diag_;
   Scanner scan_;
+  Diagnostics diag_;
   SymbolTable symbols_;
   OutputFiles outputs_;
   SourceReader reader_;

@@ -74,8 +74,8 @@ void OutputFiles::commit() {
 
 void OutputFiles::fail_commit(OutputKind kind) {
   switch (kind) {
-    case OutputKind::Object: diag_.report_error(ERR_OBJECT_WRITE); break;
-    case OutputKind::Listing: diag_.report_error(ERR_LIST_WRITE); break;
+    case OutputKind::Object: diag_.report_error(ERR_OBJECT_WRITE, Culprit{}); break;
+    case OutputKind::Listing: diag_.report_error(ERR_LIST_WRITE, Culprit{}); break;
     case OutputKind::Dependencies:
     case OutputKind::Symbols: errors_.fatal_file_error("can't write", path(kind));
   }

@@ -47,7 +47,9 @@ TEST(BuildLoopOptions, WerrorAndQuiet) {
        {"--werror", "--diagnostics=gnu", "t"},
        {{"t.asm", kWarning + kError}},
        1,
-       kBanner + "t.asm\nt.asm:1: warning: Value truncated\nt.asm:2: error: Invalid opcode\n" +
+       kBanner +
+           "t.asm\nt.asm:1:7: warning: Value truncated: >012C becomes >2C\nt.asm:2:2: error: "
+           "Invalid opcode MOVE\n" +
            "Assembly complete 1 Errors 1 Warnings\nt.asm: error: warnings treated as errors\n"},
       {"--werror without warnings",
        {"--werror", "t"},
@@ -59,7 +61,7 @@ TEST(BuildLoopOptions, WerrorAndQuiet) {
        {"--quiet", "--diagnostics=gnu", "t"},
        {{"t.asm", kWarning}},
        0,
-       "t.asm:1: warning: Value truncated\n"},
+       "t.asm:1:7: warning: Value truncated: >012C becomes >2C\n"},
       {"--quiet: a failed source is named with its summary",
        {"--quiet", "a", "b", "c"},
        {{"a.asm", " NOP\n"}, {"b.asm", kError}, {"c.asm", kWarning}},
@@ -69,7 +71,8 @@ TEST(BuildLoopOptions, WerrorAndQuiet) {
        {"--quiet", "--werror", "--diagnostics=gnu", "t"},
        {{"t.asm", kWarning}},
        1,
-       "t.asm:1: warning: Value truncated\nt.asm\nAssembly complete 0 Errors 1 Warnings\n"
+       "t.asm:1:7: warning: Value truncated: >012C becomes >2C\nt.asm\nAssembly complete 0 Errors "
+       "1 Warnings\n"
        "t.asm: error: warnings treated as errors\n"},
       {"--quiet: no banner before an illegal option",
        {"--quiet", "-q", "t"},

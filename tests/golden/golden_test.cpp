@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "support/assembly_run.h"
@@ -69,6 +70,35 @@ TEST_P(GoldenCase, OutputsMatch) {
 
 INSTANTIATE_TEST_SUITE_P(Golden, GoldenCase, ::testing::ValuesIn(case_names()),
                          [](const auto& info) { return info.param; });
+
+// Every message line of every case, run with --diagnostics=gnu, has the form the error
+// parsers of editors read (GNU Emacs' compilation mode, Vim's default errorformat):
+// "FILE:LINE:COLUMN: severity: ".
+TEST(GnuDiagnostics, EditorsReadEveryLineOfEveryCase) {
+  const std::regex editors_read("^[^:]+:[0-9]+:[0-9]+: (error|warning|note|fatal error): ");
+  const std::regex severity(": (error|warning|note|fatal error): ");
+  int lines_read = 0;
+  for (const std::string& name : case_names()) {
+    const fs::path dir = fs::path(KORA_GOLDEN_DIR) / name;
+    std::map<std::string, std::string> inputs;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      const std::string file = entry.path().filename().string();
+      if (file.rfind("expected.", 0) != 0 && file != "args") inputs[file] = read_file(entry.path());
+    }
+    std::vector<std::string> args{"--diagnostics=gnu"};
+    std::istringstream arg_lines(read_file(dir / "args"));
+    for (std::string arg; std::getline(arg_lines, arg);) {
+      if (arg != "--diagnostics=gnu") args.push_back(arg);
+    }
+    std::istringstream err_lines(run_kora(inputs, args).err);
+    for (std::string line; std::getline(err_lines, line);) {
+      if (!std::regex_search(line, severity)) continue;
+      EXPECT_TRUE(std::regex_search(line, editors_read)) << name << ": " << line;
+      ++lines_read;
+    }
+  }
+  EXPECT_GT(lines_read, 50);
+}
 
 // The bundled example, assembled as the README's first command does and from any other
 // directory: its COPY file is found beside it. Its expected outputs are in
