@@ -56,7 +56,8 @@ class CaseRun {
   CaseRun(const link::Image& image, const BoardDescription& board,
           const FirmwareTestOptions& options)
       : board_(board),
-        core_(std::make_unique<Core>(board_, CoreOptions{options.registers, false})),
+        core_(std::make_unique<Core>(board_,
+                                     CoreOptions{options.registers, options.undefined_as_nop})),
         max_cycles_(options.max_cycles) {
     copy_image(image, *core_);
     core_->reset();
@@ -236,7 +237,9 @@ int run_firmware_tests(const std::string& path, const FirmwareTestOptions& optio
       ++failed;
     }
   }
-  out.write(std::to_string(passed) + " passed, " + std::to_string(failed) + " failed\n");
+  if (options.summary) {
+    out.write(std::to_string(passed) + " passed, " + std::to_string(failed) + " failed\n");
+  }
   return failed == 0 ? 0 : 1;
 }
 

@@ -24,6 +24,8 @@ struct FirmwareTestOptions {
   std::uint16_t object_base = 0;
   std::uint64_t max_cycles = 0;  // for each call or run of a case
   unsigned registers = 256;
+  bool undefined_as_nop = false;
+  bool summary = true;  // "N passed, N failed"; --quiet leaves it out
 };
 
 // Runs every case of the file: one line per case on out ("FILE:LINE: error: expected A >0C,

@@ -57,6 +57,10 @@ class Parser {
     if (keyword == "load" || keyword == "symbols" || keyword == "board") {
       if (words.size() != 2) return error(keyword + " takes one file name");
       const std::string name = beside(path_, words[1]);
+      // Named with the line: they are read after the whole file.
+      std::string reason;
+      const std::string path = keyword == "load" ? image_name(name).path : name;
+      if (!files_.open_read(path, reason)) return error("cannot open '" + path + "': " + reason);
       if (keyword == "load") {
         file_.images.push_back(name);
         return true;
@@ -213,7 +217,11 @@ class Parser {
       return fail("invalid value '" + text + "'");
     }
     if (!file_.names) return fail("unknown symbol '" + text + "' (no symbol file loaded)");
-    const std::optional<std::uint16_t> address = file_.names->address_of(text);
+    const SymbolNames::Lookup found = file_.names->address_of(text);
+    if (found.ambiguous) {
+      return fail("'" + text + "' is a label of several modules; name a global symbol");
+    }
+    const std::optional<std::uint16_t> address = found.address;
     if (!address) return fail("unknown symbol '" + text + "'");
     if (*address > max) return fail("'" + text + "' is too large here");
     return address;

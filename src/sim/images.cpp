@@ -181,6 +181,16 @@ std::optional<unsigned> parse_hex(const std::string& text, unsigned max) {
   return link::parse_number(">" + text, max);
 }
 
+ImageName image_name(const std::string& name) {
+  const std::size_t at = name.rfind('@');
+  if (at != std::string::npos && at > 0) {
+    if (const std::optional<unsigned> address = parse_hex(name.substr(at + 1), 0xFFFF)) {
+      return {name.substr(0, at), static_cast<std::uint16_t>(*address)};
+    }
+  }
+  return {name, std::nullopt};
+}
+
 std::optional<link::Image> load_images(const std::vector<std::string>& names,
                                        std::uint16_t object_base,
                                        const std::bitset<0x10000>& memory, FileSystem& files,
@@ -189,13 +199,7 @@ std::optional<link::Image> load_images(const std::vector<std::string>& names,
   std::vector<std::string> owners;  // by owner index: the file
   std::vector<std::string> objects;
   for (const std::string& name : names) {
-    const std::size_t at = name.rfind('@');
-    std::string path = name;
-    std::optional<unsigned> binary_address;
-    if (at != std::string::npos && at > 0) {
-      binary_address = parse_hex(name.substr(at + 1), 0xFFFF);
-      if (binary_address) path = name.substr(0, at);
-    }
+    const auto [path, binary_address] = image_name(name);
     std::string text;
     std::string reason;
     if (!read_whole_file(files, path, text, reason)) {
@@ -204,8 +208,7 @@ std::optional<link::Image> load_images(const std::vector<std::string>& names,
     }
     std::vector<Record> records;
     if (binary_address) {
-      records.push_back(
-          {static_cast<std::uint16_t>(*binary_address), {text.begin(), text.end()}, 0});
+      records.push_back({*binary_address, {text.begin(), text.end()}, 0});
     } else if (is_intel_hex(text)) {
       if (!read_intel_hex(path, text, records, diagnostics)) return std::nullopt;
     } else if (is_s_records(text)) {

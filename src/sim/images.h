@@ -16,6 +16,14 @@
 
 namespace kora::sim {
 
+// An image as the command line or a test file names it: the file and, for a raw binary
+// ("rom.bin@F000"), the address it is loaded at.
+struct ImageName {
+  std::string path;
+  std::optional<std::uint16_t> binary_address;
+};
+ImageName image_name(const std::string& name);
+
 // Every image the names give, in order. A file that cannot be read, a malformed record, a
 // byte written twice or one outside the board's memory (the addresses set in memory) is an
 // error naming the file and, for a text image, its line; the result is then nullopt.

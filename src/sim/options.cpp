@@ -1,6 +1,7 @@
 #include "sim/options.h"
 
 #include <cctype>
+#include <utility>
 
 #include "isa/operand_syntax.h"
 #include "link/options.h"
@@ -141,6 +142,22 @@ SimCommandLine parse_sim_command_line(const std::vector<std::string>& args) {
   }
   if (!options.test.empty() && !options.board.empty()) {
     fail("--test takes its board from the test file");
+  }
+  if (!options.test.empty()) {
+    // Each case says where its runs start and stop and what they set and check.
+    const std::pair<bool, const char*> single_run[] = {
+        {options.start.has_value(), "--start"},
+        {options.steps != std::numeric_limits<std::uint64_t>::max(), "--steps"},
+        {!options.until.empty(), "--until"},
+        {!options.settings.empty(), "--set"},
+        {options.trace, options.trace_file.empty() ? "--trace" : "--trace-file"},
+        {options.pf_log, "--pf-log"},
+        {!options.watched.empty(), "--watch"},
+        {!options.symbols.empty(), "--symbols"},
+    };
+    for (const auto& [given, name] : single_run) {
+      if (given) fail(std::string(name) + " does not go with --test");
+    }
   }
   if (result.error.empty() && options.images.empty() && options.test.empty()) {
     fail("no image to run");

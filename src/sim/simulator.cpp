@@ -53,12 +53,7 @@ std::string summary(const RunResult& result, const Core& core) {
 // The paths of the files the run reads: images without their "@ADDR", and the symbols.
 std::vector<std::string> input_paths(const SimOptions& options) {
   std::vector<std::string> paths;
-  for (const std::string& name : options.images) {
-    const std::size_t at = name.rfind('@');
-    paths.push_back(at != std::string::npos && at > 0 && parse_hex(name.substr(at + 1), 0xFFFF)
-                        ? name.substr(0, at)
-                        : name);
-  }
+  for (const std::string& name : options.images) paths.push_back(image_name(name).path);
   if (!options.symbols.empty()) paths.push_back(options.symbols);
   if (!options.board.empty()) paths.push_back(options.board);
   return paths;
@@ -109,8 +104,9 @@ int run_simulator(const std::vector<std::string>& args, FileSystem& files, Outpu
     board_description = std::move(*read);
   }
   if (!options.test.empty()) {
-    return run_firmware_tests(options.test, {options.base, options.max_cycles, options.registers},
-                              files, out, diagnostics);
+    const FirmwareTestOptions test_options{options.base, options.max_cycles, options.registers,
+                                           options.undefined_as_nop, !options.quiet};
+    return run_firmware_tests(options.test, test_options, files, out, diagnostics);
   }
 
   const std::optional<link::Image> image = load_images(

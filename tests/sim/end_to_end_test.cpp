@@ -36,6 +36,47 @@ TEST(EndToEndTest, AssembledLinkedAndTraced) {
             "SP=01 ST=00\n");
 }
 
+// The symbol files of kora and kora-link name a global symbol and a module's own label for a
+// firmware test, whose results make the exit status.
+TEST(EndToEndTest, FirmwareTestNamesTheLinkersSymbols) {
+  ScratchDirectory dir;
+  dir.write("math.asm",
+            "       IDT  'MATH'\n"
+            "       DEF  ADD8\n"
+            "ADD8   ADD  B,A\n"
+            "       RETS\n"
+            "DOUBLE MOV  A,B\n"
+            "       CALL @ADD8\n"
+            "       RETS\n"
+            "       END\n");
+  dir.write("math.test",
+            "load rom.hex\n"
+            "symbols rom.sym\n"
+            "test \"doubles\"\n"
+            "  set A >21\n"
+            "  call DOUBLE\n"
+            "  expect A >42\n"
+            "test \"adds\"\n"
+            "  set A 1\n"
+            "  set B 2\n"
+            "  call ADD8\n"
+            "  expect A 4\n");
+  ASSERT_EQ(run_program(dir.root(), KORA_BINARY, {"--symbols", "math.asm"}).status, 0);
+  ASSERT_EQ(run_program(dir.root(), KORA_LINK_BINARY,
+                        {"--base", ">F000", "--symbols", "rom.sym", "-o", "rom.hex", "math.mpo"})
+                .status,
+            0);
+  EXPECT_EQ(dir.read("rom.sym"), "F000 T ADD8\nF002 t DOUBLE\n");
+  const kora::testing::ProgramRun run =
+      run_program(dir.root(), KORA_SIM_BINARY, {"--test", "math.test"});
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out,
+            "math.test:3: passed: doubles\n"
+            "math.test:11: error: expected A >04, got >03\n"
+            "1 passed, 1 failed\n");
+  EXPECT_EQ(run.status, 1);
+}
+
 // A serial echo on a board of ROM and a little RAM: the prompt brings the input, INT4 wakes
 // the idle core for each character, and the run ends idle when the input is done.
 TEST(EndToEndTest, SerialEchoThroughAPrompt) {

@@ -89,6 +89,13 @@ TEST(FirmwareTestTest, CasesPassAndFailWithTheirLines) {
             "fw/t.test:39: error: expected states < 32, got 32\n"
             "fw/t.test:40: passed: runs until\n"
             "4 passed, 4 failed\n");
+
+  // As a no-op the undefined opcode runs into STORE, which returns; --quiet drops the summary.
+  const SimRun nop = run_sim(
+      files, {"--test", "fw/t.test", "--max-cycles", "1000", "--undefined-as-nop", "--quiet"});
+  EXPECT_NE(nop.out.find("fw/t.test:32: passed: undefined\n"), std::string::npos) << nop.out;
+  EXPECT_EQ(nop.out.find(" passed, "), std::string::npos) << nop.out;
+  EXPECT_EQ(nop.status, 1);
 }
 
 TEST(FirmwareTestTest, AllPassedIsSuccess) {
@@ -97,6 +104,26 @@ TEST(FirmwareTestTest, AllPassedIsSuccess) {
   const SimRun run = run_sim(files, {"--test", "fw/t.test"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1), "2 passed, 0 failed\n");
+}
+
+// The linker's symbol file lists each module's own labels (small kind letters) beside the
+// global symbols: a global name is the one a reference reaches, and a label that two modules
+// define is no address at all. Names are read as the assembler reads them: either case, six
+// characters significant.
+TEST(FirmwareTestTest, NamesFromTheLinkersSymbolFile) {
+  std::map<std::string, std::string> files = rom_files();
+  files["fw/rom.sym"] = "F000 T ADD8\nF002 t REPEAT\nF005 t ADD8\nF005 t REPEAT\n";
+  files["fw/t.test"] =
+      "load rom.hex\nsymbols rom.sym\ntest \"t\"\n  set A 1\n  set B 2\n  call add8\n"
+      "  expect A 3\n";
+  EXPECT_EQ(run_sim(files, {"--test", "fw/t.test"}).out,
+            "fw/t.test:3: passed: t\n1 passed, 0 failed\n");
+
+  files["fw/t.test"] = "symbols rom.sym\ntest \"t\"\n  call Repeats\n";
+  const SimRun ambiguous = run_sim(files, {"--test", "fw/t.test"});
+  EXPECT_EQ(ambiguous.status, 1);
+  EXPECT_EQ(ambiguous.err,
+            "fw/t.test:3: error: 'Repeats' is a label of several modules; name a global symbol\n");
 }
 
 TEST(FirmwareTestTest, BadTestFilesAreErrorsWithTheirLines) {
@@ -118,7 +145,12 @@ TEST(FirmwareTestTest, BadTestFilesAreErrorsWithTheirLines) {
       {head + "  set word A 1\n", "fw/t.test:4: error: 'word' takes a memory place, as [>3000]"},
       {"  set A 1\n", "fw/t.test:1: error: 'set' before the first test"},
       {"load rom.hex\n", "fw/t.test:1: error: no test case in the file"},
-      {"load none.hex\ntest \"t\"\n", "fw/none.hex: error: cannot open: No such file or directory"},
+      {"load none.hex\ntest \"t\"\n",
+       "fw/t.test:1: error: cannot open 'fw/none.hex': No such file or directory"},
+      {"load none.bin@F000\n",
+       "fw/t.test:1: error: cannot open 'fw/none.bin': No such file or directory"},
+      {"load rom.hex\nsymbols none.sym\n",
+       "fw/t.test:2: error: cannot open 'fw/none.sym': No such file or directory"},
   };
   for (const Case& c : cases) {
     std::map<std::string, std::string> files = rom_files();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -63,18 +64,46 @@ std::vector<MapRow> read_opcode_map(const std::string& path) {
   return rows;
 }
 
-// The mnemonics a form cell names: "TSTA / CLRC" both, "(MOV B,A)" MOV.
-std::set<std::string> mnemonics_of(std::string form) {
-  if (!form.empty() && form[0] == '(') form = form.substr(1);
-  std::set<std::string> names;
+// A form cell read: the mnemonics it names ("TSTA / CLRC" both, "(MOV B,A)" MOV) and the
+// operands after the last of them ("JZ / JEQ t": "t").
+struct Form {
+  std::set<std::string> mnemonics;
+  std::string operands;
+};
+
+Form form_of(std::string cell) {
+  if (!cell.empty() && cell.front() == '(') cell = cell.substr(1, cell.size() - 2);
+  Form form;
   std::size_t start = 0;
   for (;;) {
-    const std::size_t slash = form.find(" / ", start);
-    const std::string part = form.substr(start, slash - start);
-    names.insert(part.substr(0, part.find(' ')));
-    if (slash == std::string::npos) return names;
+    const std::size_t slash = cell.find(" / ", start);
+    const std::string part = cell.substr(start, slash - start);
+    const std::size_t space = part.find(' ');
+    form.mnemonics.insert(part.substr(0, space));
+    form.operands = space == std::string::npos ? "" : part.substr(space + 1);
+    if (slash == std::string::npos) return form;
     start = slash + 3;
   }
+}
+
+// Operands reduced to their kinds, so that the map's "BTJO %i,Rd,t" and the decoder's
+// "BTJO %>05,R6,>F00B" both read "%,R,t"; A, B, ST, (B) and TRAP numbers stay as written.
+std::string operand_kinds(const std::string& operands, bool from_map) {
+  static const std::vector<std::pair<std::regex, std::string>> map_kinds = {
+      {std::regex("\\*Rn"), "*R"},
+      {std::regex("@a"), "@"},
+      {std::regex("%[iv]"), "%"},
+      {std::regex("\\bR[sdn]\\b"), "R"},
+      {std::regex("\\bPn\\b"), "P"}};
+  static const std::vector<std::pair<std::regex, std::string>> decoded_kinds = {
+      {std::regex("\\*R[0-9]+"), "*R"},   {std::regex("@>[0-9A-F]+"), "@"},
+      {std::regex("%>[0-9A-F]+"), "%"},   {std::regex(">[0-9A-F]+"), "t"},
+      {std::regex("\\bR[0-9]+\\b"), "R"}, {std::regex("\\bP[0-9]+\\b"), "P"}};
+  std::string kinds = operands;
+  for (const auto& [pattern, kind] : from_map ? map_kinds : decoded_kinds) {
+    kinds = std::regex_replace(kinds, pattern, kind);
+  }
+  return kinds;
 }
 
 // Machine states to run each opcode from, so that every conditional jump is seen taken and
@@ -108,8 +137,10 @@ TEST(OpcodeMapTest, DecoderAndStateCountsFollowTheMap) {
   if (rows.empty()) GTEST_SKIP() << "the machine description is not beside this checkout";
   ASSERT_EQ(rows.size(), 256u);
 
-  for (const MapRow& row : rows) {
+  for (unsigned index = 0; index < rows.size(); ++index) {
+    const MapRow& row = rows[index];
     SCOPED_TRACE("opcode " + std::to_string(row.opcode) + " " + row.form);
+    ASSERT_EQ(row.opcode, index) << "the map lists every opcode once, in order";
     const auto opcode = static_cast<std::uint8_t>(row.opcode);
     const std::array<std::uint8_t, 4> bytes = {opcode, 0x05, 0x06, 0x07};
     const Disassembly disassembly = disassemble(bytes, 0xF000, nullptr);
@@ -123,8 +154,14 @@ TEST(OpcodeMapTest, DecoderAndStateCountsFollowTheMap) {
       EXPECT_EQ(machine.core.pc(), 0xF000);
       continue;
     }
-    const std::set<std::string> mnemonics = mnemonics_of(row.form);
-    EXPECT_EQ(mnemonics.count(disassembly.text.substr(0, disassembly.text.find(' '))), 1u)
+    const Form form = form_of(row.form);
+    const std::set<std::string>& mnemonics = form.mnemonics;
+    const std::size_t space = disassembly.text.find(' ');
+    EXPECT_EQ(mnemonics.count(disassembly.text.substr(0, space)), 1u) << disassembly.text;
+    const std::size_t operands = disassembly.text.find_first_not_of(' ', space);
+    EXPECT_EQ(operand_kinds(operands == std::string::npos ? "" : disassembly.text.substr(operands),
+                            false),
+              operand_kinds(form.operands, true))
         << disassembly.text;
     EXPECT_EQ(static_cast<std::size_t>(disassembly.length), row.bytes);
 

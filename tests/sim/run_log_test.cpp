@@ -16,6 +16,7 @@ using testing::run_sim;
 using testing::SimRun;
 
 // MAIN  MOV %>3A,B; MOVP A,P4; STA @BUF; CALL @SUB; IDLE   SUB  RETS
+// (EXIT, a module's own label at SUB, gives way to the global name in the trace.)
 const std::map<std::string, std::string> program_files() {
   link::Image image;
   const std::uint8_t code[] = {0x52, 0x3A, 0x82, 0x04, 0x8B, 0x20, 0x00,
@@ -26,7 +27,7 @@ const std::map<std::string, std::string> program_files() {
   image.put(0xFFFE, 0xF0, 0, 1);
   image.put(0xFFFF, 0x00, 0, 1);
   return {{"rom.hex", link::intel_hex(image, {})},
-          {"rom.sym", "F000 T MAIN\nF00C T SUB\n2000 D BUF\n"}};
+          {"rom.sym", "F000 T MAIN\nF00C t EXIT\nF00C T SUB\n2000 D BUF\n"}};
 }
 
 // The columns: the state count in 10, PC, the bytes in 11, the instruction in 24, then the
@@ -95,6 +96,8 @@ TEST(RunLogTest, BadSymbolFilesAndTraceFiles) {
   std::map<std::string, std::string> files = program_files();
   files["bad.sym"] = "F000 T MAIN\nF0000 T LOOP\n";
   files["signed.sym"] = "f00c T SUB\n+F00 T MAIN\n";
+  files["kind.sym"] = "F000 1 MAIN\n";
+  files["module.sym"] = "KORA SYMBOLS 000D MAIN    \n0000 R MAIN\n";
   struct Case {
     std::vector<std::string> args;
     std::string error;
@@ -104,6 +107,11 @@ TEST(RunLogTest, BadSymbolFilesAndTraceFiles) {
        "bad.sym:2: error: expected 'ADDRESS KIND NAME', as in 'F000 T MAIN'\n"},
       {{"--symbols", "signed.sym", "--trace", "rom.hex"},
        "signed.sym:2: error: expected 'ADDRESS KIND NAME', as in 'F000 T MAIN'\n"},
+      {{"--symbols", "kind.sym", "--trace", "rom.hex"},
+       "kind.sym:1: error: expected 'ADDRESS KIND NAME', as in 'F000 T MAIN'\n"},
+      {{"--symbols", "module.sym", "rom.hex"},
+       "module.sym:1: error: the assembler's symbol file of one module; give the one kora-link "
+       "--symbols writes\n"},
       {{"--symbols", "none.sym", "rom.hex"},
        "none.sym: error: cannot open: No such file or directory\n"},
       {{"--trace-file", "rom.sym", "--symbols", "rom.sym", "rom.hex"},

@@ -196,6 +196,8 @@ TEST(SimulatorTest, UsageErrorsHelpAndVersion) {
        "invalid value '20FF-2000' for --watch; give LO-HI in hex, as 2000-20FF"},
       {{"--trace-file=", "a.hex"}, "option '--trace-file' needs a file name"},
       {{"--board", "b.toml", "--test", "t.test"}, "--test takes its board from the test file"},
+      {{"--test", "t.test", "--trace"}, "--trace does not go with --test"},
+      {{"--symbols", "rom.sym", "--test", "t.test"}, "--symbols does not go with --test"},
   };
   for (const Case& c : cases) {
     const SimRun run = run_sim({}, c.args);
