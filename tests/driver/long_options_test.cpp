@@ -21,6 +21,7 @@
 #include "driver/options.h"
 #include "platform/memory_platform.h"
 #include "support/assembly_run.h"
+#include "support/program_run.h"
 
 namespace kora::testing {
 namespace {
@@ -209,13 +210,6 @@ std::string table_text_of(const std::string& message) {
   return message.substr(0, kind_end) + std::string(found.empty() ? text : found);
 }
 
-std::string read_whole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Every golden case, run again with --diagnostics=gnu in front: standard output, every
 // file and the status stay as they are; standard error gains one line for each message
 // that was printed, naming its culprit behind the table's text, and the notes under them;
@@ -232,12 +226,12 @@ TEST(GnuDiagnostics, EveryGoldenCaseKeepsItsOutputs) {
     for (const auto& file : fs::directory_iterator(entry.path())) {
       const std::string name = file.path().filename().string();
       if (name.rfind("expected.", 0) == 0) {
-        expected[name.substr(9)] = read_whole(file.path());
+        expected[name.substr(9)] = read_disk_file(file.path());
       } else if (name != "args") {
-        inputs[name] = read_whole(file.path());
+        inputs[name] = read_disk_file(file.path());
       }
     }
-    std::vector<std::string> args = lines_of(read_whole(entry.path() / "args"));
+    std::vector<std::string> args = lines_of(read_disk_file(entry.path() / "args"));
     if (std::any_of(args.begin(), args.end(),
                     [](const std::string& a) { return a.rfind("--", 0) == 0; })) {
       continue;
@@ -742,7 +736,7 @@ class MakeReadsDependencies : public ::testing::Test {
     }
     int status = 0;
     if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
-    out = read_whole(out_path);
+    out = read_disk_file(out_path);
     fs::remove(out_path);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -766,7 +760,7 @@ TEST_F(MakeReadsDependencies, RebuildsWhenACopyFileChangesAndSurvivesItsRemoval)
         "include t.d\n");
   std::string out;
   ASSERT_EQ(run({KORA_BINARY, "--deps", "--include-dir=inc", "t"}, out), 0) << out;
-  ASSERT_EQ(read_whole(dir_ / "t.d"), "t.mpo t.lst: t.asm inc/ports.equ\n\ninc/ports.equ:\n");
+  ASSERT_EQ(read_disk_file(dir_ / "t.d"), "t.mpo t.lst: t.asm inc/ports.equ\n\ninc/ports.equ:\n");
   // Everything older than the outputs: nothing to do.
   touch("t.asm", -100);
   touch("inc/ports.equ", -100);

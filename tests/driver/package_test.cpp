@@ -25,13 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_whole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 struct Result {
   int status = -1;
   std::string out;
@@ -65,8 +58,8 @@ Result run(const std::vector<std::string>& argv, const fs::path& cwd, const fs::
   int status = 0;
   if (child < 0 || ::waitpid(child, &status, 0) != child) return result;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.out = read_whole(out_path);
-  result.err = read_whole(err_path);
+  result.out = read_disk_file(out_path);
+  result.err = read_disk_file(err_path);
   return result;
 }
 
@@ -135,7 +128,7 @@ TEST_F(Package, InstalledKoraAssemblesTheBundledExample) {
     const Result text = run({on_path("gzip"), "-dc", installed.string()}, dir_, dir_);
     EXPECT_EQ(text.status, 0) << page << ": " << text.err;
     EXPECT_FALSE(text.out.empty()) << page;
-    EXPECT_EQ(text.out, read_whole(kManualPages / fs::path(page).filename())) << page;
+    EXPECT_EQ(text.out, read_disk_file(kManualPages / fs::path(page).filename())) << page;
   }
   const std::string kora = (usr / "bin/kora").string();
   const Result version = run({kora, "--version"}, dir_, dir_);
@@ -163,11 +156,11 @@ TEST_F(Package, InstalledKoraAssemblesTheBundledExample) {
               "VORTAN8 Assembler, Version PC 4.0\n"
               "Copyright (c) 2026 the KORA authors. MIT License.\n\n" +
                   source + "\nAssembly complete 0 Errors 0 Warnings\n");
-    EXPECT_EQ(read_whole(work / "examples/monitor.mpo"),
-              read_whole(golden / "expected.monitor.mpo"))
+    EXPECT_EQ(read_disk_file(work / "examples/monitor.mpo"),
+              read_disk_file(golden / "expected.monitor.mpo"))
         << source;
-    EXPECT_EQ(read_whole(work / "examples/monitor.lst"),
-              read_whole(golden / "expected.monitor.lst"))
+    EXPECT_EQ(read_disk_file(work / "examples/monitor.lst"),
+              read_disk_file(golden / "expected.monitor.lst"))
         << source;
   }
 

@@ -34,13 +34,6 @@ std::string fields(const std::string& field, int count) {
   return text;
 }
 
-std::string fixture(const std::string& name) {
-  std::ifstream in(std::string(KORA_FIXTURES_DIR) + "/" + name, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The module fixture's object file: three records and the trailer.
 std::string module_object() { return assemble(fixture("module.asm"), {"-l"}).file("t.mpo"); }
 

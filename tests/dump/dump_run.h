@@ -8,8 +8,14 @@
 #include "dump/command_line.h"
 #include "platform/memory_platform.h"
 #include "support/assembly_run.h"
+#include "support/program_run.h"
 
 namespace kora::testing {
+
+// A file of the object tools' fixtures, byte for byte.
+inline std::string fixture(const std::string& name) {
+  return read_disk_file(std::string(KORA_FIXTURES_DIR) + "/" + name);
+}
 
 struct DumpRun {
   int status = 0;

@@ -10,13 +10,6 @@
 namespace kora::testing {
 namespace {
 
-std::string fixture(const std::string& name) {
-  std::ifstream in(std::string(KORA_FIXTURES_DIR) + "/" + name, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::string object_of(const std::string& name, const std::string& source) {
   const AssemblyRun run = run_kora({{name + ".asm", source}}, {"-l", name + ".asm"});
   EXPECT_EQ(run.out, "");

@@ -14,6 +14,7 @@
 #include "platform/memory_platform.h"
 #include "support/assembly_run.h"
 #include "support/module_content.h"
+#include "support/program_run.h"
 #include "text/hex.h"
 
 namespace kora::testing {
@@ -331,13 +332,6 @@ TEST(RoundTrip, RandomBytesAndWordsAssembleBackToThemselves) {
   }
 }
 
-std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST(RoundTrip, EveryGoldenObjectFile) {
   // tests/dump/fixtures -> tests/golden: the golden cases and the bundled example.
   const std::filesystem::path cases =
@@ -347,7 +341,7 @@ TEST(RoundTrip, EveryGoldenObjectFile) {
     const std::string name = entry.path().filename().string();
     if (name.rfind("expected.", 0) != 0 || entry.path().extension() != ".mpo") continue;
     ++files;
-    const std::string mpo = read_text(entry.path());
+    const std::string mpo = read_disk_file(entry.path());
     SCOPED_TRACE(entry.path().string());
     const DumpRun check = run_dump({{name, mpo}}, {"--check", name});
     EXPECT_EQ(check.status, 0);

@@ -11,18 +11,12 @@
 #include <sstream>
 
 #include "support/assembly_run.h"
+#include "support/program_run.h"
 
 namespace kora::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::vector<std::string> case_names() {
   std::vector<std::string> names;
@@ -42,13 +36,13 @@ TEST_P(GoldenCase, OutputsMatch) {
   for (const auto& entry : fs::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
     if (name.rfind("expected.", 0) == 0) {
-      expected[name.substr(9)] = read_file(entry.path());
+      expected[name.substr(9)] = read_disk_file(entry.path());
     } else if (name != "args") {
-      inputs[name] = read_file(entry.path());
+      inputs[name] = read_disk_file(entry.path());
     }
   }
   std::vector<std::string> args;
-  std::istringstream arg_lines(read_file(dir / "args"));
+  std::istringstream arg_lines(read_disk_file(dir / "args"));
   for (std::string arg; std::getline(arg_lines, arg);) args.push_back(arg);
 
   const AssemblyRun run = run_kora(inputs, args);
@@ -83,10 +77,11 @@ TEST(GnuDiagnostics, EditorsReadEveryLineOfEveryCase) {
     std::map<std::string, std::string> inputs;
     for (const auto& entry : fs::directory_iterator(dir)) {
       const std::string file = entry.path().filename().string();
-      if (file.rfind("expected.", 0) != 0 && file != "args") inputs[file] = read_file(entry.path());
+      if (file.rfind("expected.", 0) != 0 && file != "args")
+        inputs[file] = read_disk_file(entry.path());
     }
     std::vector<std::string> args{"--diagnostics=gnu"};
-    std::istringstream arg_lines(read_file(dir / "args"));
+    std::istringstream arg_lines(read_disk_file(dir / "args"));
     for (std::string arg; std::getline(arg_lines, arg);) {
       if (arg != "--diagnostics=gnu") args.push_back(arg);
     }
@@ -108,15 +103,17 @@ TEST(BundledExample, OutputsMatch) {
   const fs::path expected = fs::path(KORA_GOLDEN_DIR).parent_path() / "example";
   for (const std::string directory : {"examples/", "", "project/kora/examples/"}) {
     const std::string source = directory + "monitor.asm";
-    const AssemblyRun run = run_kora({{source, read_file(examples / "monitor.asm")},
-                                      {directory + "ports.equ", read_file(examples / "ports.equ")}},
-                                     {"-x", "-n", source});
+    const AssemblyRun run =
+        run_kora({{source, read_disk_file(examples / "monitor.asm")},
+                  {directory + "ports.equ", read_disk_file(examples / "ports.equ")}},
+                 {"-x", "-n", source});
     EXPECT_EQ(run.status, 0) << source;
     EXPECT_EQ(run.out, "") << source;
     EXPECT_EQ(run.err, kBanner + source + "\n" + kClean) << source;
     const std::string object = run.file(directory + "monitor.mpo");
-    EXPECT_EQ(object, read_file(expected / "expected.monitor.mpo")) << source;
-    EXPECT_EQ(run.file(directory + "monitor.lst"), read_file(expected / "expected.monitor.lst"))
+    EXPECT_EQ(object, read_disk_file(expected / "expected.monitor.mpo")) << source;
+    EXPECT_EQ(run.file(directory + "monitor.lst"),
+              read_disk_file(expected / "expected.monitor.lst"))
         << source;
     EXPECT_EQ(check_object_file(object), std::vector<std::string>{}) << source;
   }

@@ -11,9 +11,12 @@
 
 #include "link_support.h"
 #include "platform/disk_platform.h"
+#include "support/program_run.h"
 
 namespace kora::link::testing {
 namespace {
+
+using kora::testing::read_disk_file;
 
 namespace fs = std::filesystem;
 
@@ -45,13 +48,6 @@ class TemporaryDirectory {
   fs::path path_;
 };
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 void write_file(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
@@ -69,28 +65,28 @@ TEST(LinkProgram, LinksFilesOnDiskAndFailsWithoutLeavingOutput) {
       std::string("cd '") + dir.path().string() + "' && '" + KORA_LINK_BINARY + "' ";
 
   ASSERT_EQ(shell(program + "--base '>100' -o out.hex a.mpo b.mpo c.mpo 2>err.txt"), 0)
-      << read_file(dir / "err.txt");
-  EXPECT_EQ(read_file(dir / "out.hex"),
+      << read_disk_file(dir / "err.txt");
+  EXPECT_EQ(read_disk_file(dir / "out.hex"),
             ":100100008E0108010F0100AA8A010E0A12340102B1\n"
             ":0101100003EB\n"
             ":00000001FF\n");
-  EXPECT_EQ(read_file(dir / "err.txt"), "");
+  EXPECT_EQ(read_disk_file(dir / "err.txt"), "");
 
   // A failed link: status 1, the messages, the earlier image untouched, no temporary file.
   EXPECT_EQ(shell(program + "-o out.hex --map out.map a.mpo b.mpo 2>err.txt"), 1);
-  EXPECT_EQ(read_file(dir / "err.txt"),
+  EXPECT_EQ(read_disk_file(dir / "err.txt"),
             "kora-link: error: unresolved reference to TABLE from a.mpo, b.mpo\n");
-  EXPECT_EQ(read_file(dir / "out.hex").substr(0, 9), ":10010000");
+  EXPECT_EQ(read_disk_file(dir / "out.hex").substr(0, 9), ":10010000");
   EXPECT_EQ(shell(program + "-o missing/out.hex a.mpo b.mpo c.mpo 2>err.txt"), 1);
-  EXPECT_EQ(read_file(dir / "err.txt"),
+  EXPECT_EQ(read_disk_file(dir / "err.txt"),
             "missing/out.hex: error: cannot write: No such file or directory\n");
   EXPECT_EQ(dir.names(),
             (std::vector<std::string>{"a.mpo", "b.mpo", "c.mpo", "err.txt", "out.hex"}));
 
   EXPECT_EQ(shell(program + "--help >help.txt"), 0);
-  EXPECT_EQ(read_file(dir / "help.txt").substr(0, 17), "Usage: kora-link ");
+  EXPECT_EQ(read_disk_file(dir / "help.txt").substr(0, 17), "Usage: kora-link ");
   EXPECT_EQ(shell(program + "2>err.txt"), 1);
-  EXPECT_EQ(read_file(dir / "err.txt").substr(0, 36), "kora-link: error: no input files\nUsa");
+  EXPECT_EQ(read_disk_file(dir / "err.txt").substr(0, 36), "kora-link: error: no input files\nUsa");
 }
 
 TEST(LinkProgram, HexAndSRecordsConvertBackToTheBinaryImage) {
@@ -118,7 +114,7 @@ TEST(LinkProgram, HexAndSRecordsConvertBackToTheBinaryImage) {
               0)
         << err_text;
   }
-  const std::string binary = read_file(dir / "image.bin");
+  const std::string binary = read_disk_file(dir / "image.bin");
   ASSERT_EQ(binary.size(), 0x10000u - 0x103u);
   EXPECT_EQ(binary.substr(0, 3), "\x8E\x01\x0B");  // CALL @SUB, SUB = 0103 + 7 + 1
   EXPECT_EQ(binary.substr(0x155 - 0x103, 6), "a text");
@@ -128,7 +124,7 @@ TEST(LinkProgram, HexAndSRecordsConvertBackToTheBinaryImage) {
     const std::string back = dir / (input + ".bin");
     ASSERT_EQ(shell("objcopy -I " + format + " -O binary '" + (dir / input) + "' '" + back + "'"),
               0);
-    EXPECT_EQ(read_file(back), binary) << input;
+    EXPECT_EQ(read_disk_file(back), binary) << input;
   }
 }
 

@@ -9,16 +9,14 @@
 
 #include "link_support.h"
 #include "objfile/module.h"
+#include "support/program_run.h"
 #include "text/hex.h"
 
 namespace kora::link::testing {
 namespace {
 
 std::string read_source(const std::string& name) {
-  std::ifstream in(std::filesystem::path(KORA_SOURCE_DIR) / "examples" / name, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return kora::testing::read_disk_file(std::filesystem::path(KORA_SOURCE_DIR) / "examples" / name);
 }
 
 struct ListedLabel {

@@ -10,18 +10,12 @@
 #include "language_client.h"
 #include "lsp/protocol.h"
 #include "platform/disk_platform.h"
+#include "support/program_run.h"
 
 namespace kora::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 const std::string kRoot = fs::path(KORA_EXAMPLES_DIR).parent_path().lexically_normal().string();
 const std::string kMonitor = "file://" + kRoot + "/examples/monitor.asm";
@@ -39,7 +33,7 @@ json open_monitor(const std::string& text) {
 }
 
 ServerRun serve_example(const std::vector<json>& requests, std::string text = "") {
-  if (text.empty()) text = read_file(fs::path(KORA_EXAMPLES_DIR) / "monitor.asm");
+  if (text.empty()) text = read_disk_file(fs::path(KORA_EXAMPLES_DIR) / "monitor.asm");
   std::vector<json> messages = {initialize_request(kRoot), notify("initialized"),
                                 open_monitor(text)};
   messages.insert(messages.end(), requests.begin(), requests.end());
@@ -151,7 +145,7 @@ TEST(Features, AnswerFromTheAssemblyOfTheExample) {
 }
 
 TEST(Features, PublishTheMessagesOfAChangeAndClearThemWhenMended) {
-  const std::string text = read_file(fs::path(KORA_EXAMPLES_DIR) / "monitor.asm");
+  const std::string text = read_disk_file(fs::path(KORA_EXAMPLES_DIR) / "monitor.asm");
   const auto change = [](const std::string& new_text) {
     return notify("textDocument/didChange",
                   {{"textDocument", {{"uri", kMonitor}, {"version", 2}}},
@@ -184,7 +178,7 @@ TEST(Features, ACopyFileOpenedFirstAnswersFromTheSourceThatReadsIt) {
                     {{"uri", uri},
                      {"languageId", "kora"},
                      {"version", 1},
-                     {"text", read_file(fs::path(KORA_EXAMPLES_DIR) / name)}}}});
+                     {"text", read_disk_file(fs::path(KORA_EXAMPLES_DIR) / name)}}}});
   };
   const auto hover_in_ports = [](int id, int line) {
     return request(

@@ -12,18 +12,12 @@
 #include "language_client.h"
 #include "platform/disk_platform.h"
 #include "support/assembly_run.h"
+#include "support/program_run.h"
 
 namespace kora::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 struct Published {
   std::vector<std::string> lines;    // "FILE:LINE: error: TEXT", a note as "... note: ..."
@@ -90,12 +84,13 @@ TEST_P(GoldenDiagnostics, EqualTheGnuStream) {
   std::map<std::string, std::string> inputs;
   for (const auto& entry : fs::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
-    if (!name.starts_with("expected.") && name != "args") inputs[name] = read_file(entry.path());
+    if (!name.starts_with("expected.") && name != "args")
+      inputs[name] = read_disk_file(entry.path());
   }
   std::vector<std::string> options;
   std::vector<std::string> sources;
   bool options_ended = false;
-  for (const std::string& arg : lines_of(read_file(dir / "args"))) {
+  for (const std::string& arg : lines_of(read_disk_file(dir / "args"))) {
     if (!options_ended && arg == "--") {
       options_ended = true;
     } else if (!options_ended && arg.starts_with("-")) {

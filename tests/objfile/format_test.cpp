@@ -12,14 +12,13 @@
 #include <utility>
 #include <vector>
 
+#include "support/program_run.h"
+
 namespace kora::objfile {
 namespace {
 
 std::string manual_page() {
-  std::ifstream file(std::string(KORA_SOURCE_DIR) + "/man/kora-mpo.5");
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
+  return kora::testing::read_disk_file(std::string(KORA_SOURCE_DIR) + "/man/kora-mpo.5");
 }
 
 // The page's text with its line breaks as blanks, for phrases that run over two lines.

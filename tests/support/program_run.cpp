@@ -41,11 +41,15 @@ void ScratchDirectory::write(const std::string& name, const std::string& text) c
   file << text;
 }
 
-std::string ScratchDirectory::read(const std::string& name) const {
-  std::ifstream file(path(name), std::ios::binary);
+std::string read_disk_file(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
   std::ostringstream text;
   text << file.rdbuf();
   return text.str();
+}
+
+std::string ScratchDirectory::read(const std::string& name) const {
+  return read_disk_file(path(name));
 }
 
 bool ScratchDirectory::exists(const std::string& name) const {
@@ -161,16 +165,7 @@ std::string FifoCapture::finish() {
   return bytes_;
 }
 
-namespace {
-
-std::string slurp(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-}  // namespace
+namespace {}  // namespace
 
 ProgramRun run_program(const fs::path& directory, const std::string& program,
                        const std::vector<std::string>& args, const ProgramOptions& options) {
@@ -216,8 +211,8 @@ ProgramRun run_program(const fs::path& directory, const std::string& program,
   if (WIFEXITED(wait_status)) run.status = WEXITSTATUS(wait_status);
   if (WIFSIGNALED(wait_status)) run.signal = WTERMSIG(wait_status);
   run.max_rss_kib = usage.ru_maxrss;
-  run.out = slurp(out_path);
-  run.err = slurp(err_path);
+  run.out = read_disk_file(out_path);
+  run.err = read_disk_file(err_path);
   fs::remove(out_path);
   fs::remove(err_path);
   return run;

@@ -39,6 +39,9 @@ class ScratchDirectory {
   std::filesystem::path root_;
 };
 
+// The whole of a file on disk, as a program wrote it.
+std::string read_disk_file(const std::filesystem::path& path);
+
 // What changed between two snapshots: each name added, removed or changed, one a line.
 std::string changes(const std::map<std::string, std::string>& before,
                     const std::map<std::string, std::string>& after);
