@@ -69,8 +69,8 @@ class Bench {
   kora::LocationCounter location;
   kora::FileState file;
   kora::LineNumbers lines;
-  kora::Diagnostics diag{pass};
   kora::Scanner scan;
+  kora::Diagnostics diag{pass, scan};
   kora::SymbolTable symbols{diag};
   kora::NameScanner names{scan, symbols, diag, pass, location, lines};
   kora::ExpressionEvaluator expr{scan, names, diag, pass};

@@ -25,7 +25,7 @@
 *       service tool can patch it in place
        LIST
 *
-       COPY examples/ports.equ
+       COPY ports.equ
 *
 * Linkage. LOGGER calls SEND and SENDS for its dump; the
 * service tool finds the table, the level and the version.

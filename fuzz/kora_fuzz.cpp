@@ -1,7 +1,8 @@
 // Fuzz target: the input is split into option letters (its first line), a main source
 // and one COPY file named INC (after a line "#COPY"). The whole assembler runs in-process
-// on in-memory files; besides not crashing, every run must leave sound outputs, and the
-// object file of a run without errors must disassemble to a source that assembles to it.
+// on in-memory files, with --diagnostics=gnu; besides not crashing, every run must leave
+// sound outputs, and the object file of a run without errors must disassemble to a source
+// that assembles to it.
 #include <cstdint>
 #include <set>
 #include <string>
@@ -163,6 +164,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     args.push_back(group);
   }
+  // The GNU lines as well, so that every message names its culprit under the fuzzer too.
+  args.push_back("--diagnostics=gnu");
   args.push_back("f.asm");
 
   kora::MemoryFileSystem files;

@@ -52,10 +52,11 @@ bool DataDirectives::next_operand() {
   if (scan_.current_char <= ' ') return false;
   // Text the evaluator did not take is skipped up to the next comma or blank (any code
   // 0x20 or below, as at the end of the field).
+  const std::uint32_t junk = scan_.column();
   do {
     scan_.next_char();
   } while (scan_.current_char != ',' && scan_.current_char > ' ');
-  diag_.report_error(ERR_SYNTAX);
+  diag_.report_error(ERR_SYNTAX, diag_.since(junk));
   if (scan_.current_char != ',') return false;
   scan_.next_char();
   return true;
@@ -137,10 +138,10 @@ void DataDirectives::directive_byte(bool exchange) {
     expr_.evaluate_operand();
     std::uint16_t value = expr_.expr_value;
     if ((expr_.expr_attr & ATTR_ABSOLUTE) == 0) {
-      diag_.report_error(ERR_INVALID_EXPRESSION);
+      diag_.report_error(ERR_INVALID_EXPRESSION, expr_.operand());
       value = 0;
     } else if (value > 255) {
-      diag_.report_error(ERR_VALUE_TRUNCATED);
+      diag_.report_error({ERR_VALUE_TRUNCATED, expr_.operand(), value, value & 0xFF});
       value &= 0xFF;
     }
     suppress_after_first_line(truncate);
@@ -161,7 +162,7 @@ void DataDirectives::directive_data(bool exchange) {
     if (exchange) {
       // The attributes stay those of the expression, so the word is still relocated.
       if ((expr_.expr_attr & ATTR_ABSOLUTE) == 0) {
-        diag_.report_error(ERR_INVALID_EXPRESSION);
+        diag_.report_error(ERR_INVALID_EXPRESSION, expr_.operand());
         value = 0;
       }
       value = static_cast<std::uint16_t>((value << 8) | (value >> 8));

@@ -47,7 +47,7 @@ void Encoder::mark_register_form() {
 }
 
 void Encoder::fail_operand(DiagnosticCode code) {
-  diag_.report_error(code);
+  diag_.report_error(code, expr_.operand());
   operand_mode_ |= MODE_FAILED;
   expr_.expr_value = 0;
 }
@@ -57,10 +57,10 @@ void Encoder::classify_operand() {
   const std::uint16_t v = expr_.expr_value;
   if (has(operand_mode_, MODE_IMMEDIATE)) {
     if ((expr_.expr_attr & ATTR_ABSOLUTE) == 0) {
-      diag_.report_error(ERR_INVALID_EXPRESSION);
+      diag_.report_error(ERR_INVALID_EXPRESSION, expr_.operand());
     } else if (v > 255) {
-      diag_.report_error(ERR_VALUE_TRUNCATED);
       expr_.expr_value &= 0xFF;
+      diag_.report_error({ERR_VALUE_TRUNCATED, expr_.operand(), v, expr_.expr_value});
     }
     return;
   }
@@ -84,7 +84,7 @@ void Encoder::scan_index_suffix() {
   expr_.evaluate_operand();
   if ((expr_.expr_attr & ATTR_ABSOLUTE) == 0 || (expr_.expr_attr & ATTR_FORWARD) != 0 ||
       expr_.expr_value != 1) {
-    diag_.report_error(ERR_INVALID_EXPRESSION);
+    diag_.report_error(ERR_INVALID_EXPRESSION, expr_.operand());
   }
 }
 
@@ -97,12 +97,14 @@ void Encoder::expect_comma() {
     diag_.report_error(ERR_MISSING_OPERAND);
     return;
   }
+  const std::uint32_t junk = scan_.column();
   do {
     scan_.next_char();
   } while (scan_.current_char != ',' && scan_.current_char != ' ' && scan_.current_char != 0);
+  const Culprit skipped = diag_.since(junk);
   if (scan_.current_char == ',') {
     scan_.next_char();
-    diag_.report_error(ERR_SYNTAX);
+    diag_.report_error(ERR_SYNTAX, skipped);
   } else {
     diag_.report_error(ERR_MISSING_OPERAND);
   }
@@ -115,10 +117,12 @@ void Encoder::emit_displacement() {
     // Counted from the address behind the displacement byte, modulo 65536.
     expr_.expr_value = static_cast<std::uint16_t>(expr_.expr_value - (location_.value() + 1));
     const auto distance = static_cast<std::int16_t>(expr_.expr_value);
-    if (distance < -128 || distance > 127) diag_.report_error(ERR_DISPLACEMENT_TOO_BIG);
+    if (distance < -128 || distance > 127) {
+      diag_.report_error({ERR_DISPLACEMENT_TOO_BIG, expr_.operand(), distance});
+    }
     if ((target_attr & ATTR_ABSOLUTE) != (location_.section_attr() & ATTR_ABSOLUTE) ||
         (target_attr & ATTR_EXTERNAL) != 0) {
-      diag_.report_error(ERR_INVALID_EXPRESSION);
+      diag_.report_error(ERR_INVALID_EXPRESSION, expr_.operand());
     }
   }
   emit(expr_.expr_value);
@@ -251,7 +255,7 @@ void Encoder::encode_trap() {
   expr_.evaluate_operand();
   EncodedOperand number{MODE_TRAP_NUMBER, expr_.expr_value};
   if (number.value > TRAP_NUMBER_LIMIT) {
-    diag_.report_error(ERR_INVALID_EXPRESSION);
+    diag_.report_error(ERR_INVALID_EXPRESSION, expr_.operand());
     number.value = 0;
   }
   emit_instruction(number);

@@ -12,7 +12,7 @@ namespace kora {
 std::uint16_t LocationDirectives::known_operand(std::uint16_t fallback) {
   expr_.evaluate_operand();
   if ((expr_.expr_attr & ATTR_KNOWN) == 0) {
-    diag_.report_error(ERR_INVALID_EXPRESSION);
+    diag_.report_error(ERR_INVALID_EXPRESSION, expr_.operand());
     return fallback;
   }
   return expr_.expr_value;
@@ -21,7 +21,7 @@ std::uint16_t LocationDirectives::known_operand(std::uint16_t fallback) {
 std::uint16_t LocationDirectives::not_forward_operand() {
   expr_.evaluate_operand();
   if ((expr_.expr_attr & ATTR_FORWARD) != 0) {
-    diag_.report_error(ERR_INVALID_EXPRESSION);
+    diag_.report_error(ERR_INVALID_EXPRESSION, expr_.operand());
     return 0;
   }
   return expr_.expr_value;
@@ -31,9 +31,11 @@ LabelValue LocationDirectives::directive_aorg() {
   emitter_.leave_dummy_section();
   emitter_.note_origin();
   location_.update_high_water();
-  const std::uint16_t origin =
-      scan_.current_char == 0 ? location_.absolute_high_water() : known_operand(0);
-  if (origin < location_.value()) diag_.report_error(ERR_OVERLAPPING_CODE);
+  const bool given = scan_.current_char != 0;
+  const std::uint16_t origin = given ? known_operand(0) : location_.absolute_high_water();
+  if (origin < location_.value()) {
+    diag_.report_error(ERR_OVERLAPPING_CODE, given ? expr_.operand() : diag_.here());
+  }
   location_.move_to(origin);
   location_.enter_absolute_section();
   emitter_.load_address(origin);
@@ -98,7 +100,7 @@ LabelValue LocationDirectives::directive_even() {
   emitter_.note_origin();
   std::uint16_t n = known_operand(1);
   if (n == 0) {
-    diag_.report_error(ERR_INVALID_EXPRESSION);
+    diag_.report_error(ERR_INVALID_EXPRESSION, expr_.operand());
     n = 1;
   }
   const std::uint32_t aligned = (static_cast<std::uint32_t>(location_.value()) + n - 1) / n * n;

@@ -17,7 +17,7 @@ LabelValue SymbolDirectives::directive_equ() {
   expr_.evaluate_operand();
   LabelValue label{expr_.expr_value, expr_.expr_attr};
   if ((label.attr & ATTR_FORWARD) != 0) {
-    diag_.report_error(ERR_INVALID_EXPRESSION);
+    diag_.report_error(ERR_INVALID_EXPRESSION, expr_.operand());
     label.value = 0;
   }
   listing_.list_value(label.value);
@@ -33,11 +33,11 @@ void SymbolDirectives::directive_def(std::uint16_t flag_bits) {
     if (pass_.one()) {
       if (name.kind == NAME_SYMBOL && !external) names_.last_symbol()->flags |= flag_bits;
     } else if (name.kind == NAME_RESERVED) {
-      diag_.report_error(ERR_RESERVED_SYMBOL);
+      diag_.report_error(ERR_RESERVED_SYMBOL, names_.last_name());
     } else if (external) {
-      diag_.report_error(ERR_REF_AND_DEF);
+      diag_.report_error(ERR_REF_AND_DEF, names_.last_name());
     } else if ((name.attr & ATTR_DEFINED) == 0) {
-      diag_.report_error(ERR_UNDEFINED_SYMBOL);
+      diag_.report_error(ERR_UNDEFINED_SYMBOL, names_.last_name());
     }
   } while (data_.next_operand());
   listing_.list_now();
@@ -53,9 +53,9 @@ void SymbolDirectives::directive_ref() {
         names_.last_symbol()->flags |= ATTR_EXTERNAL | ATTR_DEFINED;
       }
     } else if (name.kind == NAME_RESERVED) {
-      diag_.report_error(ERR_RESERVED_SYMBOL);
+      diag_.report_error(ERR_RESERVED_SYMBOL, names_.last_name());
     } else if (declared_def) {
-      diag_.report_error(ERR_REF_AND_DEF);
+      diag_.report_error(ERR_REF_AND_DEF, names_.last_name());
     }
   } while (data_.next_operand());
   listing_.list_now();

@@ -5,6 +5,7 @@
 #include "driver/dependency_file.h"
 #include "output/symbol_file.h"
 #include "platform/memory_platform.h"
+#include "tool/diagnostic_line.h"
 #include "tool/version.h"
 
 namespace kora {
@@ -12,14 +13,14 @@ namespace kora {
 Assembler::Assembler(Platform& world)
     : platform_(world),
       errors_(world.out, world.err),
-      diag_(pass_),
+      diag_(pass_, scan_),
       symbols_(diag_),
       outputs_(world.files, file_, errors_, diag_),
       reader_(world.files, options_, pass_, scan_, outputs_, errors_, diag_),
       names_(scan_, symbols_, diag_, pass_, location_, reader_.line_numbers()),
       expr_(scan_, names_, diag_, pass_),
       listing_(pass_, options_, location_, scan_, reader_.line_numbers(), file_, world.out),
-      printer_(listing_, pass_, reader_, options_, errors_),
+      printer_(listing_, pass_, reader_, scan_, symbols_, options_, errors_),
       object_(diag_, file_),
       emitter_(pass_, location_, object_, listing_, symbols_, file_),
       xref_(listing_, symbols_, pass_),
@@ -28,8 +29,8 @@ Assembler::Assembler(Platform& world)
       data_(scan_, expr_, location_, emitter_, listing_, pass_, diag_),
       symbol_directives_(scan_, expr_, names_, data_, listing_, pass_, file_, options_, diag_),
       directive_parts_{locations_, data_, symbol_directives_, reader_, listing_},
-      stmt_(reader_, scan_, names_, encoder_, directive_parts_, listing_, location_, pass_,
-            options_, diag_, printer_) {}
+      stmt_(reader_, scan_, names_, symbols_, encoder_, directive_parts_, listing_, location_,
+            pass_, options_, diag_, printer_) {}
 
 int Assembler::end_abnormally() {
   outputs_.abandon();
@@ -38,15 +39,15 @@ int Assembler::end_abnormally() {
 }
 
 int Assembler::run(const std::vector<std::string>& args) {
-  // What the scan prints comes after the banner, which --version leaves out: its line is all
-  // it prints.
+  // What the scan prints comes after the banner, which --version leaves out (its line is all
+  // it prints) and so does --quiet.
   std::string scan_messages;
   CommandLine command_line;
   {
     StringOutputStream scan_output(scan_messages);
     command_line = parse_command_line(args, scan_output);
   }
-  if (command_line.instead != RunInstead::Version) {
+  if (command_line.instead != RunInstead::Version && !command_line.options.opt_quiet) {
     errors_.write("VORTAN8 Assembler, Version " + std::string(kVersion) +
                   "\nCopyright (c) 2026 the KORA authors. MIT License.\n\n");
   }
@@ -64,22 +65,26 @@ int Assembler::run(const std::vector<std::string>& args) {
     return 1;
   }
   options_ = command_line.options;
-  bool any_errors = false;
+  bool any_failed = false;
   try {
     for (const std::string& source : command_line.sources) {
       assemble_file(source);
-      any_errors = any_errors || diag_.error_count() > 0;
+      any_failed = any_failed || source_failed();
     }
   } catch (const FatalDiagnostic& fatal) {
     // The message goes to standard output, not into the listing.
     options_.opt_listing = false;
-    printer_.print_error_line(fatal.code);
+    printer_.print_error_line(fatal.reported);
     return end_abnormally();
   } catch (const FatalError&) {
     return end_abnormally();
   }
   // Assembly errors fail the run, so that a build does not go on with fallback encodings.
-  return any_errors ? 1 : 0;
+  return any_failed ? 1 : 0;
+}
+
+bool Assembler::source_failed() const {
+  return diag_.error_count() > 0 || (options_.opt_werror && diag_.warning_count() > 0);
 }
 
 void Assembler::reset_file_state() {
@@ -117,7 +122,7 @@ void Assembler::assemble_file(const std::string& argument) {
     outputs_.open(OutputKind::Dependencies);
   }
   if (options_.opt_symbols) outputs_.open(OutputKind::Symbols);
-  errors_.write(source_path + "\n");
+  if (!options_.opt_quiet) errors_.write(source_path + "\n");
   run_pass_one();
   run_pass_two();
   finish_file();
@@ -160,7 +165,17 @@ void Assembler::finish_file() {
   std::snprintf(summary, sizeof summary, "Assembly complete %u Errors %u Warnings\n",
                 static_cast<unsigned>(diag_.error_count()),
                 static_cast<unsigned>(diag_.warning_count()));
-  errors_.write(summary);
+  const bool failed = source_failed();
+  if (!options_.opt_quiet) {
+    errors_.write(summary);
+  } else if (failed) {
+    // Quiet about a source only while it succeeds; then the summary says which one failed.
+    errors_.write(reader_.source_path() + "\n" + summary);
+  }
+  if (options_.opt_werror && diag_.warning_count() > 0 && options_.opt_gnu_diagnostics) {
+    errors_.write(
+        diagnostic_line({reader_.source_path(), 0}, Severity::Error, "warnings treated as errors"));
+  }
   if (options_.opt_listing) {
     listing_.list_count_line();
     listing_.listing_file->put('\n');
@@ -168,7 +183,7 @@ void Assembler::finish_file() {
     listing_.listing_file->write(summary);
     xref_.undefined_symbols_print();
     if (pass_.list().list_opt_xref) xref_.cross_reference_report();
-    if (!listing_.listing_file->flush()) diag_.report_error(ERR_LIST_WRITE);
+    if (!listing_.listing_file->flush()) diag_.report_error(ERR_LIST_WRITE, Culprit{});
     listing_.close();
   }
   write_dependency_file();
@@ -177,6 +192,9 @@ void Assembler::finish_file() {
     if (!symbol_file->flush())
       errors_.fatal_file_error("can't write", outputs_.path(OutputKind::Symbols));
   }
+  // An object with fallback encodings is never left for make to link; the listing, which
+  // shows why, stays.
+  if (failed && options_.opt_no_object_on_error) outputs_.remove(OutputKind::Object);
   // Only now that every output is complete does any of them replace the file at its path.
   outputs_.commit();
   reader_.close_source();

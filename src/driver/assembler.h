@@ -58,6 +58,8 @@ class Assembler {
   void run_pass_one();
   void run_pass_two();
   void finish_file();
+  // The source recorded an error, or a warning under --werror: it fails the run.
+  bool source_failed() const;
   // BASE.d for make, with --deps.
   void write_dependency_file();
   // The outputs of the source that failed stay as they were, and the run says that it ends
@@ -72,8 +74,8 @@ class Assembler {
   LocationCounter location_;
   FileState file_;
   ErrorOutput errors_;
-  Diagnostics diag_;
   Scanner scan_;
+  Diagnostics diag_;
   SymbolTable symbols_;
   OutputFiles outputs_;
   SourceReader reader_;

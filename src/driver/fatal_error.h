@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "driver/diagnostic_codes.h"
+#include "driver/diagnostics.h"
 
 namespace kora {
 
@@ -14,8 +14,8 @@ struct FatalError : std::runtime_error {
 
 // A fatal diagnostic: the run prints its message line before it ends.
 struct FatalDiagnostic : FatalError {
-  explicit FatalDiagnostic(DiagnosticCode fatal_code) : code(fatal_code) {}
-  DiagnosticCode code;
+  explicit FatalDiagnostic(const LineDiagnostic& fatal) : reported(fatal) {}
+  LineDiagnostic reported;
 };
 
 }  // namespace kora

@@ -33,6 +33,12 @@ bool take_long_option(const Argument& argument, CommandLine& line) {
     o.opt_symbols = true;
   } else if (argument.name == "--include-dir" && value && !value->empty()) {
     o.include_dirs.emplace_back(*value);
+  } else if (argument.name == "--werror" && !value) {
+    o.opt_werror = true;
+  } else if (argument.name == "--no-object-on-error" && !value) {
+    o.opt_no_object_on_error = true;
+  } else if (argument.name == "--quiet" && !value) {
+    o.opt_quiet = true;
   } else {
     return false;
   }
@@ -64,6 +70,10 @@ void print_long_help(OutputStream& out) {
       " --include-dir=DIR  Search DIR for COPY files (repeatable)\n"
       " --deps             Make dependency file BASE.d\n"
       " --symbols          Make symbol file BASE.sym of every label\n"
+      " --werror           Warnings count as errors for the exit status\n"
+      " --no-object-on-error\n"
+      "                    No object file for a source with errors\n"
+      " --quiet            No banner, file names or summary unless it fails\n"
       " --help             List help\n"
       " --version          Print the version\n"
       " --                 End of options\n"

@@ -24,6 +24,9 @@ struct Options {
   bool opt_deps = false;                  // --deps: a make dependency file per source
   bool opt_symbols = false;               // --symbols: a symbol file per source
   std::vector<std::string> include_dirs;  // --include-dir=DIR, in command-line order
+  bool opt_werror = false;                // --werror: warnings fail the run as errors do
+  bool opt_no_object_on_error = false;    // --no-object-on-error: a failed source keeps none
+  bool opt_quiet = false;                 // --quiet: nothing on standard error but messages
 };
 
 // What a long option asks of the run instead of assembling.

@@ -74,11 +74,22 @@ void OutputFiles::commit() {
 
 void OutputFiles::fail_commit(OutputKind kind) {
   switch (kind) {
-    case OutputKind::Object: diag_.report_error(ERR_OBJECT_WRITE); break;
-    case OutputKind::Listing: diag_.report_error(ERR_LIST_WRITE); break;
+    case OutputKind::Object: diag_.report_error(ERR_OBJECT_WRITE, Culprit{}); break;
+    case OutputKind::Listing: diag_.report_error(ERR_LIST_WRITE, Culprit{}); break;
     case OutputKind::Dependencies:
     case OutputKind::Symbols: errors_.fatal_file_error("can't write", path(kind));
   }
+}
+
+void OutputFiles::remove(OutputKind kind) {
+  Output& output = slot(kind);
+  if (!output.file) return;
+  const bool replaced = !output.file->in_place();
+  const bool removed = output.file->remove();
+  output.file.reset();
+  if (!removed) errors_.fatal_file_error("can't remove", output.path);
+  // Still this source's output: a later source of the run may not write it either.
+  if (replaced) written_identities_.insert(files_.identify(output.path).key);
 }
 
 void OutputFiles::abandon() {

@@ -43,6 +43,9 @@ class OutputFiles {
   // Puts every output of the source in place, the object file first. A file that fails
   // then is a fatal write error of that file, as when a write fails.
   void commit();
+  // Drops the output of that kind and removes the file at its path, so that make builds it
+  // again; a device stays. The run ends when the file cannot be removed.
+  void remove(OutputKind kind);
   // Drops the outputs that are not in place: the files at their paths stay as they were.
   void abandon();
 

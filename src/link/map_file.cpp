@@ -27,10 +27,6 @@ void symbol_lines(std::string& text, const std::vector<const GlobalSymbol*>& sym
   }
 }
 
-std::string right_aligned(std::string text, std::size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
-
 // The modules taken from libraries, each with the name it was linked for; nothing when no
 // module was.
 void library_lines(std::string& text, const std::vector<InputModule>& modules) {

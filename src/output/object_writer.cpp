@@ -47,7 +47,7 @@ void ObjectWriter::close_record() {
   obj_record_buffer_[obj_record_length_++] = '\n';
   object_file_->write(std::string_view(obj_record_buffer_.data(), obj_record_length_));
   obj_record_length_ = 0;
-  if (object_file_->error()) diag_.report_error(ERR_OBJECT_WRITE);
+  if (object_file_->error()) diag_.report_error(ERR_OBJECT_WRITE, Culprit{});
 }
 
 void ObjectWriter::obj_begin_field(char field_tag, std::size_t length) {
@@ -139,7 +139,7 @@ void ObjectWriter::obj_write_trailer() {
   object_file_->put('\n');
   const bool ok = object_file_->flush();
   object_file_ = nullptr;
-  if (!ok) diag_.report_error(ERR_OBJECT_WRITE);
+  if (!ok) diag_.report_error(ERR_OBJECT_WRITE, Culprit{});
 }
 
 }  // namespace kora

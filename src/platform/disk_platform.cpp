@@ -53,6 +53,11 @@ class StagedOutputFile : public OutputFile {
 
   bool finish() override { return handed_out() && file_.finish(); }
   bool commit() override { return handed_out() && file_.commit(); }
+  bool remove() override {
+    // A device keeps what it was given, as when it is dropped.
+    if (file_.in_place()) flush();
+    return file_.remove();
+  }
   bool in_place() const override { return file_.in_place(); }
   const std::string& reason() const override { return file_.error(); }
 

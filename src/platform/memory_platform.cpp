@@ -72,6 +72,13 @@ class MemoryOutputFile : public OutputFile {
     committed_ = true;
     return true;
   }
+  bool remove() override {
+    if (device_) return true;
+    drop();
+    if (files_.rename_fails.count(target_) != 0) return fail("Operation not permitted");
+    files_.files.erase(target_);
+    return true;
+  }
   bool in_place() const override { return device_; }
   const std::string& reason() const override { return reason_; }
 

@@ -44,8 +44,8 @@ class MemoryFileSystem : public FileSystem {
   // Names written in place, as devices, FIFOs and terminals are: what was written stays
   // even when the new version is dropped.
   std::set<std::string> devices;
-  // Names onto which a complete new version cannot be moved, a failure that no check made
-  // beforehand sees (another user's file in a sticky directory).
+  // Names onto which a complete new version cannot be moved, nor which can be removed, a
+  // failure that no check made beforehand sees (another user's file in a sticky directory).
   std::set<std::string> rename_fails;
   // Files whose reads fail once this many bytes have been read.
   std::map<std::string, std::size_t> read_fails_after;

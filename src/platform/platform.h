@@ -72,6 +72,10 @@ class OutputFile : public OutputStream {
   // Finishes the new version and puts it in place; false when any of that failed, and then
   // the file at the path is as it was.
   virtual bool commit() = 0;
+  // Drops the new version and removes the file it would have replaced, so that no version
+  // is left at the path; a file written in place keeps what it was given and stays. False
+  // when the file is there and cannot be removed.
+  virtual bool remove() = 0;
   // True for a device, a FIFO or a terminal: written in place, it replaces no file, and
   // what was written to it stays even when it is dropped uncommitted.
   virtual bool in_place() const = 0;

@@ -206,4 +206,15 @@ void StagedFile::abandon() {
   temporary_.clear();
 }
 
+bool StagedFile::remove() {
+  const bool in_place_file = in_place();
+  abandon();
+  if (in_place_file || target_.empty()) return true;
+  if (::unlink(target_.c_str()) != 0 && errno != ENOENT) {
+    fail(errno);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace kora

@@ -48,6 +48,10 @@ class StagedFile {
   bool commit();
   // Closes the file and removes the temporary; the target stays as it was.
   void abandon();
+  // Abandons the file and removes its target as well, so that no version is left; a special
+  // file written in place stays. False and error() set when the target is there and cannot
+  // be removed.
+  bool remove();
 
  private:
   void fail(int error_number);

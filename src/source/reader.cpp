@@ -1,5 +1,6 @@
 #include "source/reader.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "driver/diagnostics.h"
@@ -123,13 +124,25 @@ std::unique_ptr<InputStream> SourceReader::open_copy_file(const std::string& col
     }
     return nullptr;
   };
-  if (auto input = open_in("")) return input;
-  // A name from the root is not looked for in the include directories.
-  if (collected.front() == '/') return nullptr;
-  for (const std::string& dir : options_.include_dirs) {
-    if (auto input = open_in(dir.back() == '/' ? dir : dir + '/')) return input;
+  for (const std::string_view dir : copy_directories(collected)) {
+    std::string prefix(dir);
+    if (!prefix.empty() && prefix.back() != '/') prefix += '/';
+    if (auto input = open_in(prefix)) return input;
   }
   return nullptr;
+}
+
+std::vector<std::string_view> SourceReader::copy_directories(std::string_view name) const {
+  std::vector<std::string_view> dirs{""};
+  // A name from the root is not looked for in the include directories.
+  if (!name.empty() && name.front() == '/') return dirs;
+  for (const std::string& dir : options_.include_dirs) dirs.emplace_back(dir);
+  // Last, beside the file that holds the COPY statement, so that a source finds the files
+  // next to it from any working directory.
+  const std::string_view including = line_file();
+  const std::size_t slash = including.rfind('/');
+  if (slash != std::string_view::npos) dirs.push_back(including.substr(0, slash + 1));
+  return dirs;
 }
 
 void SourceReader::directive_copy(Listing& listing) {
@@ -151,7 +164,7 @@ void SourceReader::directive_copy(Listing& listing) {
       open_copy_file(name, std::string(scan_.source_line.substr(start, name.size())), opened);
   if (!input) {
     errors_.write("File: " + name + "\n");
-    diag_.report_error(ERR_COPY_OPEN);
+    diag_.report_error(ERR_COPY_OPEN, diag_.since(static_cast<std::uint32_t>(start + 1)));
   }
   outputs_.copy_file_opened(opened);
   copy_file_ = std::make_unique<LineReader>(std::move(input));
@@ -165,9 +178,9 @@ void SourceReader::directive_copy(Listing& listing) {
     copy_file_->check_against(std::move(copy_digests_[copy_files_opened_]));
   }
   ++copy_files_opened_;
-  bool known = false;
-  for (const std::string& read : copy_files_read_) known = known || read == opened;
-  if (!known) copy_files_read_.push_back(opened);
+  const auto known = std::find(copy_files_read_.begin(), copy_files_read_.end(), opened);
+  copy_file_index_ = static_cast<std::size_t>(known - copy_files_read_.begin()) + 1;
+  if (known == copy_files_read_.end()) copy_files_read_.push_back(opened);
   copy_lines_read_ = 0;
   line_numbers_.enter_copy_file();
 }

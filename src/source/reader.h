@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "source/line_numbers.h"
@@ -54,6 +55,16 @@ class SourceReader {
   // file is then the source).
   const std::string& line_file() const { return line_from_copy_ ? copy_name_ : source_path_; }
   std::uint32_t line_number_in_file() const { return line_number_; }
+  // The current line's file as a number: 0 for the source, n for the nth of copy_files_read;
+  // and the file of such a number.
+  std::size_t line_file_index() const { return line_from_copy_ ? copy_file_index_ : 0; }
+  const std::string& file_at_index(std::size_t index) const {
+    return index == 0 ? source_path_ : copy_files_read_[index - 1];
+  }
+  // Where a COPY file of this name is looked for, in order: the name as given (""), then
+  // the include directories as the command line gives them, then the directory of the file
+  // that holds the COPY statement.
+  std::vector<std::string_view> copy_directories(std::string_view name) const;
   // The source as opened, and every COPY file opened for it, as opened, each once.
   const std::string& source_path() const { return source_path_; }
   const std::vector<std::string>& copy_files_read() const { return copy_files_read_; }
@@ -66,8 +77,9 @@ class SourceReader {
   bool read_line(LineReader& reader, const std::string& name);
   [[noreturn, gnu::cold, gnu::noinline]] void fail_reading(ReadResult result,
                                                            const std::string& name);
-  // Opens the named COPY file, trying the other spellings, then the include directories;
-  // opened receives the path found.
+  // Opens the named COPY file, trying the other spellings, then the include directories,
+  // then the directory of the file holding the COPY statement; opened receives the path
+  // found.
   std::unique_ptr<InputStream> open_copy_file(const std::string& collected,
                                               const std::string& spelled, std::string& opened);
   void close_copy_file();
@@ -86,6 +98,7 @@ class SourceReader {
   std::unique_ptr<LineReader> copy_file_;
   std::unique_ptr<LineReader> closed_copy_file_;
   std::string copy_name_;
+  std::size_t copy_file_index_ = 0;
   std::vector<std::string> copy_files_read_;
   LineNumbers line_numbers_;
   std::string source_identity_;

@@ -94,6 +94,12 @@ class Scanner {
     const std::size_t at = scan_ptr + ahead;
     return at < source_line.size() ? static_cast<std::uint8_t>(source_line[at]) : 0;
   }
+  // The 1-based column of current_char in the line as read (a tab is one column), and the
+  // column behind the line once its end has been taken.
+  std::uint32_t column() const {
+    const std::size_t at = current_char == 0 ? source_line.size() + 1 : scan_ptr;
+    return at > UINT32_MAX ? 0 : static_cast<std::uint32_t>(at);
+  }
   // Takes the raw character at scan_ptr, tab kept as a tab; current_char is left alone.
   std::uint16_t take_string_char() { return take_raw(); }
 

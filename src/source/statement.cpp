@@ -52,23 +52,29 @@ void StatementParser::scan_label() {
   const ScannedName label = names_.scan_name_operand(NAME_DEFINING);
   if (label.kind == NAME_NONE) return;
   label_symbol_ = names_.last_symbol();
+  label_ = names_.last_name();
   if (scan_.current_char > ' ') {
     // Characters that cannot belong to a name: reported only as the line's first code.
-    if (diag_.line_errors().empty()) diag_.report_error(ERR_INVALID_SYMBOL);
+    const std::uint32_t junk = scan_.column();
     while (scan_.current_char > ' ') scan_.next_char();
+    if (diag_.line_errors().empty()) diag_.report_error(ERR_INVALID_SYMBOL, diag_.since(junk));
   }
   if (label.kind == NAME_RESERVED) {
-    diag_.report_error(ERR_RESERVED_SYMBOL);
+    diag_.report_error(ERR_RESERVED_SYMBOL, label_);
     return;
   }
   if ((label.attr & ATTR_EXTERNAL) != 0) {
-    diag_.report_error(ERR_INVALID_USE_OF_SYMBOL);
+    diag_.report_error(ERR_INVALID_USE_OF_SYMBOL, label_);
     return;
   }
   line_has_label_ = true;
-  if (pass_.one() && (label.attr & ATTR_DEFINED) == 0) {
-    label_symbol_->value = location_.value();
-    label_symbol_->flags = label.attr | location_.section_attr();
+  if (pass_.one()) {
+    if ((label.attr & ATTR_DEFINED) == 0) {
+      label_symbol_->value = location_.value();
+      label_symbol_->flags = label.attr | location_.section_attr();
+    } else {
+      symbols_.mark_defined_again(*label_symbol_);
+    }
   }
 }
 
@@ -76,12 +82,14 @@ void StatementParser::scan_operation() {
   // The name is packed as it is read, the way pack_mnemonic packs a padded name.
   std::uint64_t key = 0;
   std::size_t count = 0;
+  const std::uint32_t start = scan_.column();
   scan_.next_char_while([&](std::uint16_t c) {
     if (c <= ' ') return false;
     if (count < 6) key = key << 8 | c;
     ++count;
     return true;
   });
+  operation_ = {start, scan_.column() - start};
   if (count > 6) {
     statement_kind_ = StatementKind::Invalid;
     return;
@@ -115,7 +123,9 @@ void StatementParser::process_statement() {
     // Listed like an EQU whose value is the location when the line has a label.
     listing_.start_statement(line_has_label_ ? ListedAs::Value : ListedAs::Text);
     label_value = finish_no_operation();
-    if (statement_kind_ == StatementKind::Invalid) diag_.report_error(ERR_INVALID_OPCODE);
+    if (statement_kind_ == StatementKind::Invalid) {
+      diag_.report_error(ERR_INVALID_OPCODE, operation_);
+    }
   }
   if (listing_.line_byte_count != 0) listing_.list_line(listing_.line_byte_count);
   if (scan_.current_char > ' ') diag_.report_error(ERR_TRAILING_OPERANDS);
@@ -135,18 +145,27 @@ void StatementParser::apply_label_rule(const std::optional<LabelValue>& label_va
   }
   const std::uint16_t expected = label_value ? label_value->value : location_.line_start_location();
   if ((label_symbol_->flags & ATTR_FORWARD) == 0) {
-    diag_.report_error(ERR_MULTIPLY_DEFINED);
-  } else if (label_symbol_->value != expected) {
-    diag_.report_error(ERR_PASS_CONFLICT);
+    diag_.report_error({ERR_MULTIPLY_DEFINED, label_, 0, 0, label_symbol_});
+  } else {
+    remember_definition();
+    if (label_symbol_->value != expected) diag_.report_error(ERR_PASS_CONFLICT, label_);
   }
   label_symbol_->flags &= static_cast<std::uint16_t>(~ATTR_FORWARD);
 }
 
+void StatementParser::remember_definition() {
+  // A label starts in column 1, so its column is never 0.
+  const std::string_view spelling = scan_.source_line.substr(label_.column - 1, label_.length);
+  symbols_.remember_first_definition(
+      *label_symbol_, {reader_.line_number_in_file(), label_.column, reader_.line_file_index(),
+                       std::string(spelling)});
+}
+
 void StatementParser::print_line_diagnostics() {
-  const std::span<const DiagnosticCode> codes = diag_.line_errors();
+  const std::span<const LineDiagnostic> line = diag_.line_errors();
   const bool printable = !pass_.list().list_opt_no_warnings ||
-                         std::any_of(codes.begin(), codes.end(), [](DiagnosticCode code) {
-                           return !Diagnostics::is_warning(code);
+                         std::any_of(line.begin(), line.end(), [](const LineDiagnostic& reported) {
+                           return !Diagnostics::is_warning(reported.code);
                          });
   if (printable) {
     if (!options_.opt_listing || !listing_.list_this_line) listing_.list_line(-1);
@@ -154,7 +173,7 @@ void StatementParser::print_line_diagnostics() {
       listing_.list_line(0);
     }
   }
-  for (const DiagnosticCode code : codes) printer_.print_error_line(code);
+  printer_.print_line_errors(line);
 }
 
 std::optional<LabelValue> StatementParser::finish_no_operation() {

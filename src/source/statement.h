@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <optional>
 
+#include "driver/diagnostics.h"
 #include "isa/mnemonics.h"
 #include "symbols/attributes.h"
 
 namespace kora {
 
 class DiagnosticPrinter;
-class Diagnostics;
 class Encoder;
 class Listing;
 class LocationCounter;
@@ -20,6 +20,7 @@ class NameScanner;
 class Pass;
 class Scanner;
 class SourceReader;
+class SymbolTable;
 struct DirectiveParts;
 struct Options;
 struct Directive;
@@ -31,13 +32,15 @@ enum class StatementKind : std::uint8_t { NoOperation, Instruction, Directive, I
 
 class StatementParser {
  public:
-  StatementParser(SourceReader& reader, Scanner& scan, NameScanner& names, Encoder& encoder,
-                  const DirectiveParts& directives, Listing& listing, LocationCounter& location,
-                  const Pass& pass, const Options& options, Diagnostics& diag,
-                  DiagnosticPrinter& printer)
+  // The symbol table learns of the names defined more than once and where they were first.
+  StatementParser(SourceReader& reader, Scanner& scan, NameScanner& names, SymbolTable& symbols,
+                  Encoder& encoder, const DirectiveParts& directives, Listing& listing,
+                  LocationCounter& location, const Pass& pass, const Options& options,
+                  Diagnostics& diag, DiagnosticPrinter& printer)
       : reader_(reader),
         scan_(scan),
         names_(names),
+        symbols_(symbols),
         encoder_(encoder),
         directives_(directives),
         listing_(listing),
@@ -57,6 +60,8 @@ class StatementParser {
   void scan_operation();
   void skip_spaces();
   void apply_label_rule(const std::optional<LabelValue>& label_value);
+  // The first definition of the label's name that pass 2 meets, for a name defined again.
+  void remember_definition();
   // For a line with diagnostics; kept out of line, so that the lines without any save no
   // registers for it.
   [[gnu::noinline]] void print_line_diagnostics();
@@ -64,6 +69,7 @@ class StatementParser {
   SourceReader& reader_;
   Scanner& scan_;
   NameScanner& names_;
+  SymbolTable& symbols_;
   Encoder& encoder_;
   const DirectiveParts& directives_;
   Listing& listing_;
@@ -77,6 +83,9 @@ class StatementParser {
   const Directive* directive_ = nullptr;
   bool line_has_label_ = false;
   SymbolNode* label_symbol_ = nullptr;
+  // Where the label and the operation field stand, for the diagnostics that name them.
+  Culprit label_;
+  Culprit operation_;
   StatementKind statement_kind_ = StatementKind::NoOperation;
   // The statement's instruction, when it is one.
   Instruction instruction_;

@@ -41,7 +41,9 @@ bool ExpressionEvaluator::skip_to_term_end() {
 
 void ExpressionEvaluator::evaluate_operand() {
   const std::uint16_t c = scan_.current_char;
+  operand_start_ = scan_.column();
   if (c == ' ' || c == 0) {
+    operand_end_ = operand_start_;
     diag_.report_error(ERR_MISSING_OPERAND);
     expr_value = 0;
     expr_attr = ATTR_ABSOLUTE | ATTR_DEFINED;
@@ -49,6 +51,7 @@ void ExpressionEvaluator::evaluate_operand() {
   }
   expr_attr_accum_ = ATTR_DEFINED;
   const Term result = parse_expression();
+  operand_end_ = scan_.column();
   expr_value = result.value;
   // Of the running attribute only the absolute bit survives.
   if ((result.attr & ATTR_ABSOLUTE) != 0) expr_attr_accum_ |= ATTR_ABSOLUTE;
@@ -117,7 +120,7 @@ ExpressionEvaluator::Term ExpressionEvaluator::combine(Term left, std::uint16_t 
     left.value = apply_operator(left.value, op, right.value);
     left.attr |= ATTR_ABSOLUTE;
   } else {
-    diag_.report_error(ERR_INVALID_EXPRESSION);
+    diag_.report_error(ERR_INVALID_EXPRESSION, diag_.since(operand_start_));
   }
   return left;
 }
@@ -126,7 +129,7 @@ ExpressionEvaluator::Term ExpressionEvaluator::negated(Term term) {
   if ((term.attr & ATTR_ABSOLUTE) != 0) {
     term.value = static_cast<std::uint16_t>(-term.value);
   } else {
-    diag_.report_error(ERR_INVALID_EXPRESSION);
+    diag_.report_error(ERR_INVALID_EXPRESSION, diag_.since(operand_start_));
   }
   return term;
 }
@@ -142,8 +145,9 @@ ExpressionEvaluator::Term ExpressionEvaluator::parse_primary() {
 }
 
 ExpressionEvaluator::Term ExpressionEvaluator::reject_term() {
-  diag_.report_error(ERR_SYNTAX);
+  const std::uint32_t start = scan_.column();
   while (scan_.current_char != ',' && scan_.current_char > ' ') scan_.next_char();
+  diag_.report_error(ERR_SYNTAX, diag_.since(start));
   return {0, ATTR_ABSOLUTE};
 }
 
@@ -151,16 +155,19 @@ ExpressionEvaluator::Term ExpressionEvaluator::parse_symbol_term() {
   const ScannedName name = names_.scan_name_operand(NAME_NONE);
   std::uint16_t value = name.value;
   const std::uint16_t attr = name.attr;
-  if (!skip_to_term_end()) diag_.report_error(ERR_INVALID_SYMBOL);
+  const Culprit spelled = names_.last_name();
+  if (!skip_to_term_end()) diag_.report_error(ERR_INVALID_SYMBOL, diag_.since(spelled.column));
   if ((attr & ATTR_DEFINED) == 0) {
-    diag_.report_error(ERR_UNDEFINED_SYMBOL);
+    diag_.report_error(ERR_UNDEFINED_SYMBOL, spelled);
     expr_attr_accum_ &= static_cast<std::uint16_t>(~ATTR_DEFINED);
     expr_attr_accum_ |= ATTR_FORWARD;
   }
   if (pass_.two() && (attr & ATTR_FORWARD) != 0) expr_attr_accum_ |= ATTR_FORWARD;
   if ((attr & ATTR_EXTERNAL) != 0) {
     // One external symbol per expression.
-    if ((expr_attr_accum_ & ATTR_EXTERNAL) != 0) diag_.report_error(ERR_INVALID_EXPRESSION);
+    if ((expr_attr_accum_ & ATTR_EXTERNAL) != 0) {
+      diag_.report_error(ERR_INVALID_EXPRESSION, spelled);
+    }
     ref_index = value;
     value = 0;
     expr_attr_accum_ |= ATTR_EXTERNAL;
@@ -169,6 +176,7 @@ ExpressionEvaluator::Term ExpressionEvaluator::parse_symbol_term() {
 }
 
 std::uint16_t ExpressionEvaluator::parse_number(unsigned base) {
+  const std::uint32_t start = scan_.column();
   if (base != 10) scan_.next_char();
   std::uint16_t value = 0;
   bool valid = true;
@@ -194,22 +202,22 @@ std::uint16_t ExpressionEvaluator::parse_number(unsigned base) {
   });
   if (!valid) value = 0;
   const bool ended = skip_to_term_end();
-  if (!ended || !valid) diag_.report_error(ERR_INVALID_CONSTANT);
+  if (!ended || !valid) diag_.report_error(ERR_INVALID_CONSTANT, diag_.since(start));
   return value;
 }
 
 std::uint16_t ExpressionEvaluator::parse_char_constant() {
+  const std::uint32_t start = scan_.column();
   scan_.next_raw_char();
   const std::uint16_t first = quoted_char();
   const std::uint16_t second = quoted_char();
   const std::uint16_t value =
       second == 0 ? first : static_cast<std::uint16_t>(first * 256 + second);
-  if (scan_.current_char != '\'') {
-    diag_.report_error(ERR_VALUE_TRUNCATED);
-    while (scan_.current_char != '\'' && scan_.current_char != 0) scan_.next_char();
-  }
+  const bool truncated = scan_.current_char != '\'';
+  while (scan_.current_char != '\'' && scan_.current_char != 0) scan_.next_char();
   if (scan_.current_char == '\'') scan_.next_char();
-  if (!skip_to_term_end()) diag_.report_error(ERR_INVALID_CONSTANT);
+  if (truncated) diag_.report_error(ERR_VALUE_TRUNCATED, diag_.since(start));
+  if (!skip_to_term_end()) diag_.report_error(ERR_INVALID_CONSTANT, diag_.since(start));
   return value;
 }
 
@@ -235,7 +243,7 @@ std::uint16_t ExpressionEvaluator::apply_operator(std::uint16_t left, std::uint1
     case '/':
     case '%':
       if (right == 0) {
-        diag_.report_error(ERR_DIVIDE_BY_ZERO);
+        diag_.report_error(ERR_DIVIDE_BY_ZERO, diag_.since(operand_start_));
         return left;
       }
       return static_cast<std::uint16_t>(op == '/' ? left / right : left % right);

@@ -5,9 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "driver/diagnostics.h"
+
 namespace kora {
 
-class Diagnostics;
 class NameScanner;
 class Pass;
 class Scanner;
@@ -24,6 +25,8 @@ class ExpressionEvaluator {
   std::uint16_t expr_attr = 0;
   // REF number of the external symbol of the last expression that used one.
   std::uint16_t ref_index = 0;
+  // Where the expression evaluated last stands on the line.
+  Culprit operand() const { return {operand_start_, operand_end_ - operand_start_}; }
 
  private:
   // A value with its running attribute, handed back in registers rather than through
@@ -65,6 +68,8 @@ class ExpressionEvaluator {
   Diagnostics& diag_;
   const Pass& pass_;
   std::uint16_t expr_attr_accum_ = 0;
+  std::uint32_t operand_start_ = 0;
+  std::uint32_t operand_end_ = 0;
   std::vector<OpenParenthesis> open_parentheses_;
 };
 

@@ -37,14 +37,16 @@ ScannedName NameScanner::scan_name_operand(int kind) {
   ScannedName scanned;
 
   if (!is_name_start(scan.current_char)) {
+    // The characters that cannot start a name are the culprit.
+    const std::uint32_t junk = scan.column();
     for (;;) {
       if (scan.current_char <= ' ') {
-        diag_.report_error(ERR_INVALID_SYMBOL);
+        diag_.report_error(ERR_INVALID_SYMBOL, diag_.since(junk));
         return scanned;
       }
       scan.next_char();
       if (is_name_start(scan.current_char)) {
-        diag_.report_error(ERR_INVALID_SYMBOL);
+        diag_.report_error(ERR_INVALID_SYMBOL, diag_.since(junk));
         break;
       }
     }
@@ -53,6 +55,7 @@ ScannedName NameScanner::scan_name_operand(int kind) {
   // The characters are packed into the name's key as key_of packs them, and the padded
   // name is unpacked from the key: stored one by one and loaded as one word, they would
   // stall.
+  const std::uint32_t start = scan.column();
   const Scanner::Run run = scan.peek_run(symbol_chars);
   Key key = run.packed;
   int count = run.length;
@@ -69,7 +72,9 @@ ScannedName NameScanner::scan_name_operand(int kind) {
       return true;
     });
   }
-  if (count > symbol_length) diag_.report_error(ERR_SYMBOL_TRUNCATED);
+  // Kept inline: every name passes here.
+  last_name_ = {start, scan.column() - start};
+  if (count > symbol_length) diag_.report_error(ERR_SYMBOL_TRUNCATED, last_name_);
   // Padded with spaces at once: the name moves up, spaces fill the bytes below it.
   constexpr Key kSixSpaces = 0x202020202020;
   const int packed = count < symbol_length ? count : symbol_length;
@@ -97,7 +102,7 @@ ScannedName NameScanner::scan_name_operand(int kind) {
     scanned.value = symbol->value;
   } else {
     symbol = symbols_.enter_symbol(name, key);
-    if (pass_.two()) diag_.report_error(ERR_PASS_CONFLICT);
+    if (pass_.two()) diag_.report_error(ERR_PASS_CONFLICT, last_name_);
   }
   last_symbol_ = symbol;
   if (pass_.two() && pass_.list().list_opt_xref) {

@@ -4,9 +4,10 @@
 
 #include <cstdint>
 
+#include "driver/diagnostics.h"
+
 namespace kora {
 
-class Diagnostics;
 class LineNumbers;
 class LocationCounter;
 class Pass;
@@ -42,6 +43,8 @@ class NameScanner {
   // The node of the ordinary symbol (NAME_SYMBOL) scanned last, for the label field, DEF,
   // SDEF and REF; kept here rather than in ScannedName, which would no longer fit a register.
   SymbolNode* last_symbol() const { return last_symbol_; }
+  // Where the name scanned last stands on the line, for the diagnostics that name it.
+  Culprit last_name() const { return last_name_; }
 
  private:
   Scanner& scan_;
@@ -51,6 +54,7 @@ class NameScanner {
   const LocationCounter& location_;
   const LineNumbers& lines_;
   SymbolNode* last_symbol_ = nullptr;
+  Culprit last_name_;
 };
 
 }  // namespace kora

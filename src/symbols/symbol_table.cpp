@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "driver/diagnostics.h"
 
@@ -76,6 +77,19 @@ void SymbolTable::free_symbol_tree() {
   index_.clear();
   refs_.clear();
   chunks_.clear();
+  defined_again_.clear();
+}
+
+void SymbolTable::remember_first_definition(const SymbolNode& node, DefinitionPlace place) {
+  const auto marked = defined_again_.find(&node);
+  if (marked != defined_again_.end() && marked->second.line == 0) {
+    marked->second = std::move(place);
+  }
+}
+
+const DefinitionPlace* SymbolTable::first_definition(const SymbolNode& node) const {
+  const auto marked = defined_again_.find(&node);
+  return marked == defined_again_.end() || marked->second.line == 0 ? nullptr : &marked->second;
 }
 
 }  // namespace kora

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "symbols/name_hash.h"
@@ -21,6 +23,16 @@ struct RefNode {
   std::uint32_t line = 0;  // line number within its file
   std::uint16_t file = 0;  // COPY file number (0: main source), plus REF_DEFINITION
   RefNode* next = nullptr;
+};
+
+// Where a label first defined its name in pass 2, for the note under a second definition:
+// the line in its file (0: not met yet), the label's column, the file as the reader numbers
+// it (0: the source, n: the nth COPY file read), and the name as that label wrote it.
+struct DefinitionPlace {
+  std::uint32_t line = 0;
+  std::uint32_t column = 0;
+  std::size_t file = 0;
+  std::string spelling;
 };
 
 // A node of the symbol tree: each new name a leaf, names that compare greater to the left.
@@ -76,6 +88,14 @@ class SymbolTable {
   void add_reference(SymbolNode& node, std::uint32_t line, std::uint32_t file, bool defining);
   void free_symbol_tree();
 
+  // The first definitions of the names defined more than once: pass 1 marks such a name,
+  // and pass 2 keeps the place of its first definition, the one later definitions point
+  // at. A name defined once costs nothing here.
+  void mark_defined_again(const SymbolNode& node) { defined_again_.try_emplace(&node); }
+  void remember_first_definition(const SymbolNode& node, DefinitionPlace place);
+  // Null for a name not marked, or not met yet in pass 2.
+  const DefinitionPlace* first_definition(const SymbolNode& node) const;
+
   // Visits every node in descending order of names, as a walk of the greater subtree,
   // the node, then the smaller subtree would, without recursion.
   template <typename Visit>
@@ -108,6 +128,7 @@ class SymbolTable {
   std::deque<RefNode> refs_;
   NameHash hash_;
   OrderedIndex index_;
+  std::unordered_map<const SymbolNode*, DefinitionPlace> defined_again_;
 };
 
 }  // namespace kora

@@ -15,6 +15,15 @@ inline std::string padded(std::string_view text, std::size_t width) {
   return line;
 }
 
+// text behind the blanks that fill it to width (numbers in a column); as it is when it is
+// as wide or wider.
+inline std::string right_aligned(std::string_view text, std::size_t width) {
+  std::string line;
+  if (text.size() < width) line.assign(width - text.size(), ' ');
+  line += text;
+  return line;
+}
+
 // text without the blanks that fill it to its width.
 inline std::string without_padding(std::string_view text) {
   return std::string(text.substr(0, text.find_last_not_of(' ') + 1));

@@ -8,6 +8,7 @@ std::string_view severity_name(Severity severity) {
     case Severity::Warning: return "warning";
     case Severity::Error: return "error";
     case Severity::Fatal: return "fatal error";
+    case Severity::Note: return "note";
   }
   return "error";
 }
@@ -26,6 +27,10 @@ std::string diagnostic_line(Location where, Severity severity, std::string_view 
   if (where.line != 0) {
     text += ':';
     text += std::to_string(where.line);
+    if (where.column != 0) {
+      text += ':';
+      text += std::to_string(where.column);
+    }
   }
   text += ": ";
   append_message(text, severity, message);

@@ -1,4 +1,7 @@
-// The diagnostics table against the manual page's table of messages.
+// The diagnostics table against the manual page's table of messages, and which errors of a
+// line only repeat an earlier one.
+#include "driver/diagnostics.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -48,6 +51,7 @@ std::string man_page_class(Severity severity) {
     case Severity::Warning: return "warning";
     case Severity::Error: return "error";
     case Severity::Fatal: return "fatal";
+    case Severity::Note: break;  // no code has it
   }
   return "?";
 }
@@ -61,6 +65,42 @@ TEST(DiagnosticTable, ManPageListsEveryCodeWithItsClassAndMessage) {
     EXPECT_EQ(row.code, std::to_string(diagnostic.code));
     EXPECT_EQ(row.severity, man_page_class(diagnostic.severity));
     EXPECT_EQ(row.message, diagnostic.message);
+  }
+}
+
+// The last diagnostic of each line is looked at; the culprits are {column, length}.
+TEST(RepeatedErrors, OnlyAGeneralVerdictOnTheSameOperandRepeats) {
+  struct Case {
+    const char* what;
+    std::vector<LineDiagnostic> line;
+    bool repeats;
+  };
+  const Case cases[] = {
+      {"an undefined register name, then its register value",
+       {{ERR_UNDEFINED_SYMBOL, {14, 2}}, {ERR_INVALID_REGISTER, {14, 2}}},
+       true},
+      {"an undefined name inside the expression",
+       {{ERR_UNDEFINED_SYMBOL, {16, 6}}, {ERR_INVALID_EXPRESSION, {14, 10}}},
+       true},
+      {"a displacement too big, then the same operand's section",
+       {{ERR_DISPLACEMENT_TOO_BIG, {14, 3}}, {ERR_INVALID_EXPRESSION, {14, 3}}},
+       true},
+      {"an error in another operand",
+       {{ERR_UNDEFINED_SYMBOL, {14, 5}}, {ERR_INVALID_EXPRESSION, {20, 3}}},
+       false},
+      {"a warning on the same operand says something else",
+       {{ERR_VALUE_TRUNCATED, {14, 4}}, {ERR_INVALID_EXPRESSION, {14, 4}}},
+       false},
+      {"not a general verdict",
+       {{ERR_UNDEFINED_SYMBOL, {14, 5}}, {ERR_UNDEFINED_SYMBOL, {14, 5}}},
+       false},
+      {"the line's first error", {{ERR_INVALID_EXPRESSION, {14, 4}}}, false},
+      {"no column to compare",
+       {{ERR_UNDEFINED_SYMBOL, {0, 0}}, {ERR_INVALID_EXPRESSION, {0, 0}}},
+       false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(repeats_earlier_error(c.line, c.line.size() - 1), c.repeats) << c.what;
   }
 }
 

@@ -1,6 +1,6 @@
 // The long options: how they are scanned, --diagnostics=gnu beside the usual outputs,
-// the COPY search in --include-dir directories, and the make dependency files of --deps,
-// down to make reading one.
+// the COPY search in --include-dir directories and beside the including file, and the make
+// dependency files of --deps, down to make reading one.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "driver/assembler.h"
 #include "driver/dependency_file.h"
+#include "driver/diagnostic_codes.h"
 #include "driver/options.h"
 #include "platform/memory_platform.h"
 #include "support/assembly_run.h"
@@ -192,6 +194,21 @@ bool gnu_message(const std::string& line, std::string& message) {
   return false;
 }
 
+// The gnu message without what it names behind the table's text ("error: Undefined symbol"
+// of "error: Undefined symbol GHOST").
+std::string table_text_of(const std::string& message) {
+  const std::size_t kind_end = message.find(": ") + 2;
+  const std::string_view text = std::string_view(message).substr(kind_end);
+  std::string_view found;
+  for (const Diagnostic& row : diagnostic_table) {
+    const std::string_view m = row.message;
+    const bool begins = text.substr(0, m.size()) == m &&
+                        (text.size() == m.size() || text[m.size()] == ' ' || text[m.size()] == ':');
+    if (begins && m.size() > found.size()) found = m;
+  }
+  return message.substr(0, kind_end) + std::string(found.empty() ? text : found);
+}
+
 std::string read_whole(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
@@ -200,8 +217,9 @@ std::string read_whole(const fs::path& path) {
 }
 
 // Every golden case, run again with --diagnostics=gnu in front: standard output, every
-// file and the status stay as they are; standard error gains exactly one line for each
-// message that was printed, and nothing else.
+// file and the status stay as they are; standard error gains one line for each message
+// that was printed, naming its culprit behind the table's text, and the notes under them;
+// only an error that repeats an earlier one of its line goes without its line.
 TEST(GnuDiagnostics, EveryGoldenCaseKeepsItsOutputs) {
   const fs::path cases_dir =
       (fs::path(KORA_FIXTURES_DIR) / ".." / ".." / "golden" / "cases").lexically_normal();
@@ -249,8 +267,9 @@ TEST(GnuDiagnostics, EveryGoldenCaseKeepsItsOutputs) {
     std::vector<std::string> gnu;
     for (const std::string& line : lines_of(run.err)) {
       std::string message;
+      if (line.find(": note: ") != std::string::npos) continue;
       if (gnu_message(line, message)) {
-        gnu.push_back(message);
+        gnu.push_back(table_text_of(message));
       } else {
         err_without += line + "\n";
       }
@@ -258,7 +277,18 @@ TEST(GnuDiagnostics, EveryGoldenCaseKeepsItsOutputs) {
     EXPECT_EQ(err_without, expected["err"]) << what;
     std::sort(printed.begin(), printed.end());
     std::sort(gnu.begin(), gnu.end());
-    EXPECT_EQ(gnu, printed) << what;
+    std::vector<std::string> not_printed;
+    std::set_difference(gnu.begin(), gnu.end(), printed.begin(), printed.end(),
+                        std::back_inserter(not_printed));
+    EXPECT_EQ(not_printed, std::vector<std::string>{}) << what;
+    std::vector<std::string> left_out;
+    std::set_difference(printed.begin(), printed.end(), gnu.begin(), gnu.end(),
+                        std::back_inserter(left_out));
+    for (const std::string& repeated : left_out) {
+      EXPECT_TRUE(repeated == "error: Invalid expression" ||
+                  repeated == "error: Invalid register value")
+          << what << ": " << repeated;
+    }
     if (!gnu.empty()) ++with_messages;
   }
   EXPECT_GT(compared, 20);
@@ -279,50 +309,54 @@ TEST(GnuDiagnostics, FileAndLineOfEachMessage) {
       {"the source as opened, with the extension that was added",
        {{"dir/prog.asm", " NOP\n MOVE\n"}},
        {"dir/prog"},
-       {"dir/prog.asm:2: error: Invalid opcode"}},
+       {"dir/prog.asm:2:2: error: Invalid opcode MOVE"}},
       {"a source with another extension",
        {{"prog.src", "\n\n\n MOVE\n"}},
        {"prog.src"},
-       {"prog.src:4: error: Invalid opcode"}},
+       {"prog.src:4:2: error: Invalid opcode MOVE"}},
       {"a COPY file found in lower case is named in lower case",
        {{"t.asm", " COPY Part.Asm\n MOVE\n"}, {"part.asm", " NOP\n\n MOVE\n"}},
        {"t.asm"},
-       {"part.asm:3: error: Invalid opcode", "t.asm:2: error: Invalid opcode"}},
+       {"part.asm:3:2: error: Invalid opcode MOVE", "t.asm:2:2: error: Invalid opcode MOVE"}},
       {"an END in a COPY file belongs to the COPY file",
        {{"t.asm", " COPY c\n MOVE\n"}, {"C", " NOP\nR7 END\n MOVE\n"}},
        {"t.asm"},
-       {"C:2: error: Reserved symbol", "t.asm:2: error: Invalid opcode"}},
+       {"C:2:1: error: Reserved symbol", "t.asm:2:2: error: Invalid opcode MOVE"}},
       {"a COPY line is in the file that holds it, though the COPY file is open by then",
        {{"t.asm", " NOP\n COPY c\x7f\n"}, {"C", " NOP\n"}},
        {"t.asm"},
-       {"t.asm:2: warning: Trailing operand(s)"}},
+       {"t.asm:2:8: warning: Trailing operand(s)"}},
       {"a COPY without a name",
        {{"t.asm", " NOP\n COPY\n"}},
        {"t.asm"},
-       {"t.asm:2: error: Missing operand"}},
+       {"t.asm:2:6: error: Missing operand"}},
       {"line numbers start again in each COPY file and go on in the source",
        {{"t.asm", " COPY c\n COPY c\n MOVE\n"}, {"C", " NOP\n MOVE\n"}},
        {"t.asm"},
-       {"C:2: error: Invalid opcode", "C:2: error: Invalid opcode",
-        "t.asm:3: error: Invalid opcode"}},
+       {"C:2:2: error: Invalid opcode MOVE", "C:2:2: error: Invalid opcode MOVE",
+        "t.asm:3:2: error: Invalid opcode MOVE"}},
       {"six messages of seven, each with its line",
        {{"t.asm", " NOP\nLONGLABEL OPTION Q,Q,Q,Q,Q,Q\n"}},
        {"t.asm"},
-       {"t.asm:2: warning: Symbol truncated", "t.asm:2: error: Invalid operand(s)",
-        "t.asm:2: error: Invalid operand(s)", "t.asm:2: error: Invalid operand(s)",
-        "t.asm:2: error: Invalid operand(s)", "t.asm:2: error: Invalid operand(s)"}},
+       {"t.asm:2:1: warning: Symbol truncated", "t.asm:2:18: error: Invalid operand(s)",
+        "t.asm:2:20: error: Invalid operand(s)", "t.asm:2:22: error: Invalid operand(s)",
+        "t.asm:2:24: error: Invalid operand(s)", "t.asm:2:26: error: Invalid operand(s)"}},
       {"a COPY file that cannot be opened, in pass 1",
        {{"t.asm", " NOP\n NOP\n COPY none\n"}},
        {"t.asm"},
-       {"t.asm:3: fatal error: Error in opening copy file"}},
+       {"t.asm:3:7: fatal error: Error in opening copy file none (looked in: .)"}},
+      {"a COPY file not found anywhere: the places looked in, beside the source last",
+       {{"src/t.asm", " COPY none\n"}},
+       {"--include-dir=inc", "src/t.asm"},
+       {"src/t.asm:1:7: fatal error: Error in opening copy file none (looked in: ., inc, src/)"}},
       {"each source counts its own lines",
        {{"a.asm", " MOVE\n"}, {"b.asm", " NOP\n MOVE\n"}},
        {"a", "b"},
-       {"a.asm:1: error: Invalid opcode", "b.asm:2: error: Invalid opcode"}},
+       {"a.asm:1:2: error: Invalid opcode MOVE", "b.asm:2:2: error: Invalid opcode MOVE"}},
       {"with -l as well",
        {{"t.asm", " NOP\n MOVE\n"}},
        {"-l", "t.asm"},
-       {"t.asm:2: error: Invalid opcode"}},
+       {"t.asm:2:2: error: Invalid opcode MOVE"}},
   };
   for (const LocationCase& c : cases) {
     std::vector<std::string> plain_args = c.args;
@@ -480,6 +514,47 @@ TEST(IncludeDirectories, SearchOrder) {
   }
 }
 
+// Last of all, a COPY name is looked for beside the file that holds the COPY statement, with
+// the same spellings; whatever is found earlier is found as before.
+TEST(IncludeDirectories, BesideTheIncludingFileLast) {
+  const IncludeCase cases[] = {
+      {"beside the source", " COPY defs.asm", {{"src/defs.asm", " BYTE 2\n"}}, {}, "01 02 09"},
+      {"in another spelling", " COPY Defs.Asm", {{"src/defs.asm", " BYTE 2\n"}}, {}, "01 02 09"},
+      {"a path below it",
+       " COPY sub/defs.asm",
+       {{"src/sub/defs.asm", " BYTE 2\n"}},
+       {},
+       "01 02 09"},
+      {"the name as given comes first",
+       " COPY defs.asm",
+       {{"defs.asm", " BYTE 1\n"}, {"src/defs.asm", " BYTE 2\n"}},
+       {},
+       "01 01 09"},
+      {"the include directories come first",
+       " COPY defs.asm",
+       {{"inc/defs.asm", " BYTE 3\n"}, {"src/defs.asm", " BYTE 2\n"}},
+       {"inc"},
+       "01 03 09"},
+      {"not beside it either", " COPY defs.asm", {{"lib/defs.asm", " BYTE 2\n"}}, {}, ""},
+  };
+  for (const IncludeCase& c : cases) {
+    std::map<std::string, std::string> files = c.files;
+    files["src/t.asm"] = " BYTE 1\n" + c.copy_line + "\n BYTE 9\n";
+    std::vector<std::string> args;
+    for (const std::string& dir : c.dirs) args.push_back("--include-dir=" + dir);
+    args.insert(args.end(), {"--deps", "src/t.asm"});
+    const AssemblyRun run = run_kora(files, args);
+    EXPECT_EQ(run.status, c.code.empty() ? 1 : 0) << c.name << run.err;
+    EXPECT_EQ(object_code(run.file("src/t.mpo")), c.code) << c.name;
+  }
+  // The file found there is named by the path it was opened by.
+  const AssemblyRun run = run_kora({{"src/t.asm", " COPY defs.asm\n"}, {"src/defs.asm", " MOVE\n"}},
+                                   {"--diagnostics=gnu", "--deps", "src/t"});
+  EXPECT_EQ(run.err, kBanner + "src/t.asm\nsrc/defs.asm:1:2: error: Invalid opcode MOVE\n" +
+                         "Assembly complete 1 Errors 0 Warnings\n");
+  EXPECT_EQ(run.file("src/t.d"), "src/t.mpo src/t.lst: src/t.asm src/defs.asm\n\nsrc/defs.asm:\n");
+}
+
 // The file found in a directory is named by its path there, in the listing's COPY line
 // no differently than before, in messages and in the dependency file.
 TEST(IncludeDirectories, TheFileIsNamedByThePathFound) {
@@ -487,7 +562,7 @@ TEST(IncludeDirectories, TheFileIsNamedByThePathFound) {
       run_kora({{"t.asm", " COPY defs.asm\n"}, {"inc/defs.asm", " NOP\n MOVE\n"}},
                {"--include-dir=inc", "--diagnostics=gnu", "--deps", "t"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, kBanner + "t.asm\ninc/defs.asm:2: error: Invalid opcode\n" +
+  EXPECT_EQ(run.err, kBanner + "t.asm\ninc/defs.asm:2:2: error: Invalid opcode MOVE\n" +
                          "Assembly complete 1 Errors 0 Warnings\n");
   EXPECT_EQ(run.file("t.d"), "t.mpo t.lst: t.asm inc/defs.asm\n\ninc/defs.asm:\n");
   const AssemblyRun plain =

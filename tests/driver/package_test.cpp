@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/program_run.h"
@@ -141,25 +142,34 @@ TEST_F(Package, InstalledKoraAssemblesTheBundledExample) {
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "KORA PC 4.0\n");
 
-  // The example as installed, in a directory of its own: its COPY names examples/ports.equ.
+  // The example as installed, in a directory of its own: its COPY file is found beside it.
   const fs::path work = dir_ / "work";
   fs::create_directories(work / "examples");
   for (const char* file : {"monitor.asm", "ports.equ"}) {
     fs::copy_file(usr / "share/doc/kora/examples" / file, work / "examples" / file);
   }
-  const Result assembled = run({kora, "-x", "-n", "examples/monitor.asm"}, work, dir_);
-  EXPECT_EQ(assembled.status, 0) << assembled.err;
-  EXPECT_EQ(assembled.out, "");
-  EXPECT_EQ(assembled.err,
-            "VORTAN8 Assembler, Version PC 4.0\n"
-            "Copyright (c) 2026 the KORA authors. MIT License.\n\n"
-            "examples/monitor.asm\n"
-            "Assembly complete 0 Errors 0 Warnings\n");
-
-  // The bundled example's golden outputs.
+  // Its golden outputs, wherever it is assembled from.
   const fs::path golden = (fs::path(KORA_FIXTURES_DIR) / "../../golden/example").lexically_normal();
-  EXPECT_EQ(read_whole(work / "examples/monitor.mpo"), read_whole(golden / "expected.monitor.mpo"));
-  EXPECT_EQ(read_whole(work / "examples/monitor.lst"), read_whole(golden / "expected.monitor.lst"));
+  const std::pair<fs::path, std::string> places[] = {{work, "examples/monitor.asm"},
+                                                     {work / "examples", "monitor.asm"},
+                                                     {dir_, "work/examples/monitor.asm"}};
+  for (const auto& [cwd, source] : places) {
+    fs::remove(work / "examples/monitor.mpo");
+    fs::remove(work / "examples/monitor.lst");
+    const Result assembled = run({kora, "-x", "-n", source}, cwd, dir_);
+    EXPECT_EQ(assembled.status, 0) << source << assembled.err;
+    EXPECT_EQ(assembled.out, "") << source;
+    EXPECT_EQ(assembled.err,
+              "VORTAN8 Assembler, Version PC 4.0\n"
+              "Copyright (c) 2026 the KORA authors. MIT License.\n\n" +
+                  source + "\nAssembly complete 0 Errors 0 Warnings\n");
+    EXPECT_EQ(read_whole(work / "examples/monitor.mpo"),
+              read_whole(golden / "expected.monitor.mpo"))
+        << source;
+    EXPECT_EQ(read_whole(work / "examples/monitor.lst"),
+              read_whole(golden / "expected.monitor.lst"))
+        << source;
+  }
 
   // The installed object tools read what the installed assembler wrote.
   const Result checked =

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "support/assembly_run.h"
@@ -70,20 +71,55 @@ TEST_P(GoldenCase, OutputsMatch) {
 INSTANTIATE_TEST_SUITE_P(Golden, GoldenCase, ::testing::ValuesIn(case_names()),
                          [](const auto& info) { return info.param; });
 
-// The bundled example, assembled from examples/ as the README's first command does; its
-// expected outputs are in tests/golden/example.
+// Every message line of every case, run with --diagnostics=gnu, has the form the error
+// parsers of editors read (GNU Emacs' compilation mode, Vim's default errorformat):
+// "FILE:LINE:COLUMN: severity: ".
+TEST(GnuDiagnostics, EditorsReadEveryLineOfEveryCase) {
+  const std::regex editors_read("^[^:]+:[0-9]+:[0-9]+: (error|warning|note|fatal error): ");
+  const std::regex severity(": (error|warning|note|fatal error): ");
+  int lines_read = 0;
+  for (const std::string& name : case_names()) {
+    const fs::path dir = fs::path(KORA_GOLDEN_DIR) / name;
+    std::map<std::string, std::string> inputs;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      const std::string file = entry.path().filename().string();
+      if (file.rfind("expected.", 0) != 0 && file != "args") inputs[file] = read_file(entry.path());
+    }
+    std::vector<std::string> args{"--diagnostics=gnu"};
+    std::istringstream arg_lines(read_file(dir / "args"));
+    for (std::string arg; std::getline(arg_lines, arg);) {
+      if (arg != "--diagnostics=gnu") args.push_back(arg);
+    }
+    std::istringstream err_lines(run_kora(inputs, args).err);
+    for (std::string line; std::getline(err_lines, line);) {
+      if (!std::regex_search(line, severity)) continue;
+      EXPECT_TRUE(std::regex_search(line, editors_read)) << name << ": " << line;
+      ++lines_read;
+    }
+  }
+  EXPECT_GT(lines_read, 50);
+}
+
+// The bundled example, assembled as the README's first command does and from any other
+// directory: its COPY file is found beside it. Its expected outputs are in
+// tests/golden/example.
 TEST(BundledExample, OutputsMatch) {
   const fs::path examples = KORA_EXAMPLES_DIR;
   const fs::path expected = fs::path(KORA_GOLDEN_DIR).parent_path() / "example";
-  const AssemblyRun run = run_kora({{"examples/monitor.asm", read_file(examples / "monitor.asm")},
-                                    {"examples/ports.equ", read_file(examples / "ports.equ")}},
-                                   {"-x", "-n", "examples/monitor.asm"});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, kBanner + "examples/monitor.asm\n" + kClean);
-  EXPECT_EQ(run.file("examples/monitor.mpo"), read_file(expected / "expected.monitor.mpo"));
-  EXPECT_EQ(run.file("examples/monitor.lst"), read_file(expected / "expected.monitor.lst"));
-  EXPECT_EQ(check_object_file(run.file("examples/monitor.mpo")), std::vector<std::string>{});
+  for (const std::string directory : {"examples/", "", "project/kora/examples/"}) {
+    const std::string source = directory + "monitor.asm";
+    const AssemblyRun run = run_kora({{source, read_file(examples / "monitor.asm")},
+                                      {directory + "ports.equ", read_file(examples / "ports.equ")}},
+                                     {"-x", "-n", source});
+    EXPECT_EQ(run.status, 0) << source;
+    EXPECT_EQ(run.out, "") << source;
+    EXPECT_EQ(run.err, kBanner + source + "\n" + kClean) << source;
+    const std::string object = run.file(directory + "monitor.mpo");
+    EXPECT_EQ(object, read_file(expected / "expected.monitor.mpo")) << source;
+    EXPECT_EQ(run.file(directory + "monitor.lst"), read_file(expected / "expected.monitor.lst"))
+        << source;
+    EXPECT_EQ(check_object_file(object), std::vector<std::string>{}) << source;
+  }
 }
 
 }  // namespace

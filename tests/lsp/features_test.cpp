@@ -170,7 +170,7 @@ TEST(Features, PublishTheMessagesOfAChangeAndClearThemWhenMended) {
   ASSERT_EQ(published.size(), 2u);
   EXPECT_EQ(published[0], json::array());
   ASSERT_EQ(published[1].size(), 1u);
-  EXPECT_EQ(published[1][0]["message"], "Invalid opcode");
+  EXPECT_EQ(published[1][0]["message"], "Invalid opcode MOVV");
   EXPECT_EQ(published[1][0]["range"]["start"]["line"], 98);
 
   const ServerRun mended = serve_example({change(broken), change(text)});

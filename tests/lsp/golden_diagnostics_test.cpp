@@ -27,7 +27,7 @@ std::string read_file(const fs::path& path) {
 
 struct Published {
   std::vector<std::string> lines;    // "FILE:LINE: error: TEXT", a note as "... note: ..."
-  std::vector<std::string> columns;  // "FILE:LINE:COLUMN" of every diagnostic
+  std::vector<std::string> columns;  // "FILE:LINE:COLUMN" of every diagnostic and note
 };
 
 // A fatal error is an error to the editor.
@@ -71,9 +71,11 @@ Published published_by_server(const std::string& root, const ServerRun& run) {
       published.columns.push_back(place + ":" +
                                   std::to_string(d["range"]["start"]["character"].get<int>() + 1));
       for (const json& note : d.value("relatedInformation", json::array())) {
-        published.lines.push_back(
-            place_of(root, note["location"]["uri"], note["location"]["range"]) +
-            ": note: " + note["message"].get<std::string>());
+        const json& range = note["location"]["range"];
+        const std::string note_place = place_of(root, note["location"]["uri"], range);
+        published.lines.push_back(note_place + ": note: " + note["message"].get<std::string>());
+        published.columns.push_back(note_place + ":" +
+                                    std::to_string(range["start"]["character"].get<int>() + 1));
       }
     }
   }

@@ -55,8 +55,8 @@ TEST(Neovim, ShowsTheAssemblersMessagesAndAHover) {
                    "-i", "NONE", "-c", "luafile init.lua"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(scratch.read("received.txt"),
-            "equ.equ:2: Invalid opcode\n"
-            "t.asm:3: Undefined symbol\n"
+            "equ.equ:2: Invalid opcode MOVV\n"
+            "t.asm:3: Undefined symbol NOSUCH\n"
             "**START** = >0000 (0), relocatable\n\ndefined at t.asm:2; 0 references\n");
 }
 

@@ -129,7 +129,8 @@ TEST(ObjectWriter, Records) {
 // fields it is given in the order given.
 TEST(ObjectWriter, FormatsTheFieldsItIsGiven) {
   Pass pass;
-  Diagnostics diag(pass);
+  Scanner scan;
+  Diagnostics diag(pass, scan);
   FileState file;
   file.program_id = "demo    ";
   file.date_time_text = "Wed Mar 05 14:07:09 1997\n";

@@ -1,6 +1,7 @@
 // A staged file replaces its target only when committed, on the real file system.
 #include "platform/staged_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -88,6 +89,35 @@ TEST(StagedFileTest, SymbolicLinkReplacesItsTargetInTheTargetsDirectory) {
   EXPECT_EQ(scratch.read("real/out.hex"), "new");
   EXPECT_EQ(scratch.read("real/missing.hex"), "new");
   EXPECT_EQ(scratch.files_in("real"), (std::vector<std::string>{"missing.hex", "out.hex"}));
+}
+
+// Removing leaves no version at the path: the target a link leads to goes, the link stays;
+// a target that is not there yet is no failure, and a special file stays.
+TEST(StagedFileTest, RemovedFileLeavesNothingAtItsTarget) {
+  ScratchDirectory scratch;
+  fs::create_directory(scratch.path("real"));
+  scratch.write("real/out.mpo", "old");
+  fs::create_symlink("real/out.mpo", scratch.path("link.mpo"));
+  for (const char* name : {"link.mpo", "new.mpo"}) {
+    StagedFile file = StagedFile::open(scratch.path(name));
+    ASSERT_TRUE(file.write("new"));
+    EXPECT_TRUE(file.remove()) << name << ": " << file.error();
+    EXPECT_FALSE(file.commit()) << name << ": nothing is left to move";
+  }
+  EXPECT_TRUE(fs::is_symlink(scratch.path("link.mpo")));
+  EXPECT_EQ(scratch.files_in(), (std::vector<std::string>{"link.mpo", "real"}));
+  EXPECT_EQ(scratch.files_in("real"), std::vector<std::string>{});
+
+  ASSERT_EQ(::mkfifo(scratch.path("fifo.mpo").c_str(), 0600), 0);
+  const int reader = ::open(scratch.path("fifo.mpo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  StagedFile fifo = StagedFile::open(scratch.path("fifo.mpo"));
+  ASSERT_TRUE(fifo.in_place()) << fifo.error();
+  EXPECT_TRUE(fifo.remove());
+  ::close(reader);
+  struct stat info {};
+  ASSERT_EQ(::lstat(scratch.path("fifo.mpo").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST(StagedFileTest, SpecialFileIsWrittenInPlace) {

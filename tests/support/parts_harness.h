@@ -58,7 +58,7 @@ class ScanningParts {
   // The codes recorded for the current line, in the order reported.
   std::vector<int> recorded_codes() const {
     std::vector<int> codes;
-    for (const DiagnosticCode code : diag.line_errors()) codes.push_back(code);
+    for (const LineDiagnostic& reported : diag.line_errors()) codes.push_back(reported.code);
     return codes;
   }
 
@@ -66,7 +66,7 @@ class ScanningParts {
   LocationCounter location;
   LineNumbers lines;
   Scanner scanner;
-  Diagnostics diag{pass};
+  Diagnostics diag{pass, scanner};
   SymbolTable symbols{diag};
   NameScanner names{scanner, symbols, diag, pass, location, lines};
 

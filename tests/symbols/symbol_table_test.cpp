@@ -367,6 +367,30 @@ TEST(TreeShape, BAndCByLookup) {
   EXPECT_EQ(shape.nodes.size(), 3u);
 }
 
+// Only a name marked as defined again keeps a first definition, and the first one kept
+// stays; the table's release forgets them.
+TEST(FirstDefinitions, KeptForNamesDefinedAgainAndFirstWins) {
+  Harness h;
+  SymbolTable& t = h.symbols;
+  const SymbolNode& once = *t.lookup_symbol(padded("ONCE").c_str()).node;
+  const SymbolNode& twice = *t.lookup_symbol(padded("TWICE").c_str()).node;
+  t.mark_defined_again(twice);
+  EXPECT_EQ(t.first_definition(twice), nullptr) << "marked, not met yet";
+  t.remember_first_definition(once, {3, 1, 0, "ONCE"});
+  t.remember_first_definition(twice, {4, 1, 2, "TWICE"});
+  t.remember_first_definition(twice, {9, 1, 0, "TWICE"});
+  t.mark_defined_again(twice);
+  EXPECT_EQ(t.first_definition(once), nullptr);
+  const DefinitionPlace* first = t.first_definition(twice);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->line, 4u);
+  EXPECT_EQ(first->file, 2u);
+  EXPECT_EQ(first->spelling, "TWICE");
+  t.free_symbol_tree();
+  const SymbolNode& entered = *t.lookup_symbol(padded("TWICE").c_str()).node;
+  EXPECT_EQ(t.first_definition(entered), nullptr);
+}
+
 TEST(TreeShape, NodesStayPutWhileTheTableGrows) {
   // Enough names for the hash to grow many times and the nodes to fill several chunks.
   Harness h;

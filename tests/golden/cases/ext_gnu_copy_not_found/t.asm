@@ -1,0 +1,2 @@
+        NOP
+        COPY missing.equ
