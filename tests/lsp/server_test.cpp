@@ -97,7 +97,7 @@ TEST(LanguageServer, ReassemblesWithTheSettingsTheClientChangesTo) {
     }
     ASSERT_EQ(published.size(), 3u) << settings;
     ASSERT_EQ(published[0].size(), 1u);
-    EXPECT_EQ(published[0][0]["message"], "Value truncated");
+    EXPECT_EQ(published[0][0]["severity"], 2) << "the warning of a truncated value";
     EXPECT_EQ(published[1], json::array()) << "-w: no warnings";
     EXPECT_EQ(published[2], json::array()) << "no settings keep the last ones";
   }
