@@ -7,7 +7,7 @@
 namespace kora::lsp {
 namespace {
 
-// A source larger than this is no source of the workspace.
+// A larger file is no source of the workspace: it is neither assembled nor kept.
 constexpr std::size_t kMaxSourceBytes = std::size_t{1} << 24;
 
 // Whether every file the assembly read still holds what it read then.
@@ -39,6 +39,9 @@ std::vector<const AssemblyFacts*> ClosedSources::assemblies(FileSystem& disk,
       now.insert(cached_.extract(cached));  // the same node: its facts stay where they were
       continue;
     }
+    std::string text;
+    std::string reason;
+    if (!read_whole_file(files, plain, kMaxSourceBytes, text, reason)) continue;
     AssemblyRequest request = settings;
     request.source = std::filesystem::path(plain).lexically_relative(settings.root).string();
     now[key] = {plain, assemble_for_editor(request, disk, documents.texts())};

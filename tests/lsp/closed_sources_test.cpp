@@ -38,9 +38,10 @@ struct Session {
 
 TEST(ClosedSources, ARefNameLeadsToTheModuleOnDiskThatHandsItOut) {
   Session session;
-  // A module that defines SEND without handing it out, one in a hidden directory, and the
-  // one that hands it out from its COPY file.
+  // A module that defines SEND without handing it out, one in a hidden directory, one too
+  // large to be a source, and the one that hands it out from its COPY file.
   session.disk.files["/w/local.asm"] = "SEND   NOP\n";
+  session.disk.files["/w/big.asm"] = "       DEF  SEND\nSEND   NOP\n" + std::string(1 << 24, '\n');
   session.disk.files["/w/.old/io.asm"] = "       DEF  SEND\nSEND   NOP\n";
   session.disk.files["/w/lib/io.asm"] = "       DEF  SEND\n       COPY lib/send.equ\n";
   session.disk.files["/w/lib/send.equ"] = "       NOP\nSEND   RET\n";
