@@ -12,11 +12,24 @@
 set -euo pipefail
 export LC_ALL=C  # a decimal point in the clock readings
 
+fail() { echo "compare.sh: $*" >&2; exit 1; }
+
 root=$(cd "$(dirname "$0")/.." && pwd)
 kora=$(realpath "${1:-$root/build/kora}")
 runs=${2:-5}
 floor=$(realpath "${KORA_FLOOR:-$root/build/bench/kora_floor}")
 mix=${KORA_MIX:-$root/bench/mix.py}
+
+# Every tool and program is looked for before the first run: a missing one would otherwise
+# fail inside a process substitution, where the script cannot see it.
+missing=()
+for tool in python3 64tass /usr/bin/time shuf awk ${KORA_PIN:+taskset}; do
+  command -v "$tool" >/dev/null || missing+=("$tool")
+done
+for program in "$kora" "$floor" "$mix"; do
+  [[ -f "$program" ]] || missing+=("$program")
+done
+((${#missing[@]} == 0)) || fail "missing: ${missing[*]}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -32,7 +45,8 @@ python3 "$mix" sorted 100000 sorted.asm
 # microsecond; GNU time reports only the peak memory.
 measure() {
   local start=$EPOCHREALTIME
-  ${KORA_PIN:+taskset -c "$KORA_PIN"} /usr/bin/time -f '%M' -o time.out "$@" >/dev/null 2>&1
+  ${KORA_PIN:+taskset -c "$KORA_PIN"} /usr/bin/time -f '%M' -o time.out "$@" >/dev/null 2>&1 ||
+    return 1
   local end=$EPOCHREALTIME
   awk -v a="$start" -v b="$end" -v m="$(cat time.out)" 'BEGIN { printf "%.4f %s\n", b - a, m }'
 }
@@ -44,7 +58,9 @@ cases=(kora_list kora_nolist tass_list tass_nolist floor kora_100k kora_sorted k
 for name in "${cases[@]}"; do : > "$name.times"; : > "$name.mem"; done
 run_case() {
   local name=$1; shift
-  read -r s m < <(measure "$@")
+  local reading
+  reading=$(measure "$@") || fail "$name: '$*' failed"
+  read -r s m <<< "$reading"
   echo "$s" >> "$name.times"
   echo "$m" >> "$name.mem"
 }

@@ -90,8 +90,7 @@ void BM_EvaluateOperand(benchmark::State& state) {
   for (auto _ : state) {
     for (const std::string& operand : operands) {
       bench.load_line(operand);
-      bench.expr.evaluate_operand();
-      benchmark::DoNotOptimize(bench.expr.expr_value);
+      benchmark::DoNotOptimize(bench.expr.evaluate_operand());
     }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<long>(operands.size()));
@@ -148,7 +147,7 @@ void BM_RecordWriter(benchmark::State& state) {
       bench.emitter.emit_byte(static_cast<std::uint16_t>(i));
       bench.emitter.emit_byte(0x12);
       bench.emitter.emit_word(static_cast<std::uint16_t>(i * 3), kora::ATTR_DEFINED, 0);
-      bench.listing.line_byte_count = 0;
+      bench.listing.start_statement(kora::ListedAs::Code);
     }
   }
   state.SetItemsProcessed(state.iterations() * kBytes);

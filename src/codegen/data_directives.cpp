@@ -68,22 +68,13 @@ bool DataDirectives::scan_string_sign() {
   return true;
 }
 
-void DataDirectives::suppress_after_first_line(bool truncate) {
-  if (truncate && !listing_.source_pending) listing_.list_this_line = false;
-}
-
-void DataDirectives::drop_unprinted_bytes(bool truncate) {
-  if (truncate && !listing_.source_pending) listing_.line_byte_count = 0;
-}
-
 void DataDirectives::directive_text() {
   const bool truncate = pass_.list().list_opt_text;
-  const bool saved = listing_.list_this_line;
   const bool negative = scan_string_sign();
   const int n = scan_quoted_string();
   std::uint16_t c = scan_.take_string_char();
   for (int i = 1; i < n; ++i) {
-    suppress_after_first_line(truncate);
+    if (truncate) listing_.first_line_only();
     emitter_.emit_byte(c);
     if (c == '\'') scan_.take_string_char();
     c = scan_.take_string_char();
@@ -94,18 +85,16 @@ void DataDirectives::directive_text() {
   } else {
     listing_.list_now();
   }
-  listing_.list_this_line = saved;
-  drop_unprinted_bytes(truncate);
+  if (truncate) listing_.end_first_line_only();
 }
 
 LabelValue DataDirectives::directive_rtext() {
   const std::string_view line = scan_.source_line;
   const bool truncate = pass_.list().list_opt_text;
-  const bool saved = listing_.list_this_line;
   const bool negative = scan_string_sign();
   const int n = scan_quoted_string();
   // Only the last listing line (the string's first four characters) is printed.
-  if (truncate && n > Listing::kBytesPerLine) listing_.list_this_line = false;
+  if (truncate && n > Listing::kBytesPerLine) listing_.last_line_only();
   std::size_t position = string_end_;
   auto take_backwards = [&]() {
     const auto c = static_cast<std::uint8_t>(line[position]);
@@ -114,14 +103,9 @@ LabelValue DataDirectives::directive_rtext() {
     return c;
   };
   for (int remaining = n; remaining >= 2; --remaining) {
-    if (truncate && remaining == Listing::kBytesPerLine) {
-      listing_.list_this_line = saved;
-      listing_.line_byte_count = 0;
-    }
+    if (truncate && remaining == Listing::kBytesPerLine) listing_.last_line_follows();
     emitter_.emit_byte(take_backwards());
   }
-  listing_.list_this_line = saved;
-  if (truncate) listing_.source_pending = true;
   if (n < 1) {
     listing_.list_now();
     return location_.here();
@@ -133,44 +117,40 @@ LabelValue DataDirectives::directive_rtext() {
 
 void DataDirectives::directive_byte(bool exchange) {
   const bool truncate = pass_.list().list_opt_byte;
-  const bool saved = listing_.list_this_line;
   do {
-    expr_.evaluate_operand();
-    std::uint16_t value = expr_.expr_value;
-    if ((expr_.expr_attr & ATTR_ABSOLUTE) == 0) {
+    const ExpressionValue operand = expr_.evaluate_operand();
+    std::uint16_t value = operand.value;
+    if ((operand.attr & ATTR_ABSOLUTE) == 0) {
       diag_.report_error(ERR_INVALID_EXPRESSION, expr_.operand());
       value = 0;
     } else if (value > 255) {
       diag_.report_error({ERR_VALUE_TRUNCATED, expr_.operand(), value, value & 0xFF});
       value &= 0xFF;
     }
-    suppress_after_first_line(truncate);
+    if (truncate) listing_.first_line_only();
     if (exchange) value = static_cast<std::uint16_t>(((value & 0x0F) << 4) | (value >> 4));
     emitter_.emit_byte(value);
   } while (next_operand());
-  listing_.list_this_line = saved;
-  drop_unprinted_bytes(truncate);
+  if (truncate) listing_.end_first_line_only();
 }
 
 void DataDirectives::directive_data(bool exchange) {
   const bool truncate = pass_.list().list_opt_data;
-  const bool saved = listing_.list_this_line;
   do {
-    expr_.evaluate_operand();
-    suppress_after_first_line(truncate);
-    std::uint16_t value = expr_.expr_value;
+    const ExpressionValue operand = expr_.evaluate_operand();
+    if (truncate) listing_.first_line_only();
+    std::uint16_t value = operand.value;
     if (exchange) {
       // The attributes stay those of the expression, so the word is still relocated.
-      if ((expr_.expr_attr & ATTR_ABSOLUTE) == 0) {
+      if ((operand.attr & ATTR_ABSOLUTE) == 0) {
         diag_.report_error(ERR_INVALID_EXPRESSION, expr_.operand());
         value = 0;
       }
       value = static_cast<std::uint16_t>((value << 8) | (value >> 8));
     }
-    emitter_.emit_word(value, expr_.expr_attr, expr_.ref_index);
+    emitter_.emit_word(value, operand.attr, operand.ref);
   } while (next_operand());
-  listing_.list_this_line = saved;
-  drop_unprinted_bytes(truncate);
+  if (truncate) listing_.end_first_line_only();
 }
 
 }  // namespace kora

@@ -47,9 +47,6 @@ class DataDirectives {
 
  private:
   bool scan_string_sign();
-  // Truncation: after the statement's first printed line, nothing more is listed.
-  void suppress_after_first_line(bool truncate);
-  void drop_unprinted_bytes(bool truncate);
 
   Scanner& scan_;
   ExpressionEvaluator& expr_;

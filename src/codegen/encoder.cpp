@@ -49,29 +49,29 @@ void Encoder::mark_register_form() {
 void Encoder::fail_operand(DiagnosticCode code) {
   diag_.report_error(code, expr_.operand());
   operand_mode_ |= MODE_FAILED;
-  expr_.expr_value = 0;
+  operand_.value = 0;
 }
 
 void Encoder::classify_operand() {
-  expr_.evaluate_operand();
-  const std::uint16_t v = expr_.expr_value;
+  operand_ = expr_.evaluate_operand();
+  const std::uint16_t v = operand_.value;
   if (has(operand_mode_, MODE_IMMEDIATE)) {
-    if ((expr_.expr_attr & ATTR_ABSOLUTE) == 0) {
+    if ((operand_.attr & ATTR_ABSOLUTE) == 0) {
       diag_.report_error(ERR_INVALID_EXPRESSION, expr_.operand());
     } else if (v > 255) {
-      expr_.expr_value &= 0xFF;
-      diag_.report_error({ERR_VALUE_TRUNCATED, expr_.operand(), v, expr_.expr_value});
+      operand_.value &= 0xFF;
+      diag_.report_error({ERR_VALUE_TRUNCATED, expr_.operand(), v, operand_.value});
     }
     return;
   }
-  if ((expr_.expr_attr & ATTR_ABSOLUTE) == 0) return fail_operand(ERR_INVALID_REGISTER);
+  if ((operand_.attr & ATTR_ABSOLUTE) == 0) return fail_operand(ERR_INVALID_REGISTER);
   if (v >= PERIPHERAL_BASE && v <= PERIPHERAL_BASE + 255) {
     // A peripheral number may be a forward reference.
     operand_mode_ |= MODE_PERIPHERAL;
     if (has(operand_mode_, MODE_REGISTER_FORM)) fail_operand(ERR_INVALID_OPERANDS);
     return;
   }
-  if ((expr_.expr_attr & ATTR_FORWARD) != 0 || v > 255) return fail_operand(ERR_INVALID_REGISTER);
+  if ((operand_.attr & ATTR_FORWARD) != 0 || v > 255) return fail_operand(ERR_INVALID_REGISTER);
   operand_mode_ |= register_modes(static_cast<std::uint8_t>(v));
 }
 
@@ -81,9 +81,8 @@ void Encoder::scan_index_suffix() {
     return;
   }
   indexed_by_b_ = true;
-  expr_.evaluate_operand();
-  if ((expr_.expr_attr & ATTR_ABSOLUTE) == 0 || (expr_.expr_attr & ATTR_FORWARD) != 0 ||
-      expr_.expr_value != 1) {
+  const ExpressionValue index = expr_.evaluate_operand();
+  if ((index.attr & ATTR_ABSOLUTE) == 0 || (index.attr & ATTR_FORWARD) != 0 || index.value != 1) {
     diag_.report_error(ERR_INVALID_EXPRESSION, expr_.operand());
   }
 }
@@ -111,25 +110,25 @@ void Encoder::expect_comma() {
 }
 
 void Encoder::emit_displacement() {
-  expr_.evaluate_operand();
+  const ExpressionValue target = expr_.evaluate_operand();
+  std::uint16_t displacement = target.value;
   if (pass_.two()) {
-    const std::uint16_t target_attr = expr_.expr_attr;
     // Counted from the address behind the displacement byte, modulo 65536.
-    expr_.expr_value = static_cast<std::uint16_t>(expr_.expr_value - (location_.value() + 1));
-    const auto distance = static_cast<std::int16_t>(expr_.expr_value);
+    displacement = static_cast<std::uint16_t>(target.value - (location_.value() + 1));
+    const auto distance = static_cast<std::int16_t>(displacement);
     if (distance < -128 || distance > 127) {
       diag_.report_error({ERR_DISPLACEMENT_TOO_BIG, expr_.operand(), distance});
     }
-    if ((target_attr & ATTR_ABSOLUTE) != (location_.section_attr() & ATTR_ABSOLUTE) ||
-        (target_attr & ATTR_EXTERNAL) != 0) {
+    if ((target.attr & ATTR_ABSOLUTE) != (location_.section_attr() & ATTR_ABSOLUTE) ||
+        (target.attr & ATTR_EXTERNAL) != 0) {
       diag_.report_error(ERR_INVALID_EXPRESSION, expr_.operand());
     }
   }
-  emit(expr_.expr_value);
+  emit(displacement);
 }
 
 EncodedOperand Encoder::classified() const {
-  return {operand_mode_, expr_.expr_value, expr_.expr_attr};
+  return {operand_mode_, operand_.value, operand_.attr, operand_.ref};
 }
 
 void Encoder::emit_instruction(const EncodedOperand& first, const EncodedOperand& second) {
@@ -140,7 +139,7 @@ void Encoder::emit_instruction(const EncodedOperand& first, const EncodedOperand
     if (kind == OPERAND_TARGET) {
       emit_displacement();
     } else if (operand_bytes(kind) == 2) {
-      emitter_.emit_word(operand.value, operand.attr, expr_.ref_index);
+      emitter_.emit_word(operand.value, operand.attr, operand.ref);
     } else if (operand_bytes(kind) == 1) {
       emit(operand.value);
     }
@@ -204,11 +203,11 @@ void Encoder::encode_extended() {
     mark_register_form();
     classify_operand();
     // The class bits are not looked at: *A is *R0.
-    operand = {MODE_INDIRECT, expr_.expr_value};
+    operand = {MODE_INDIRECT, operand_.value};
   } else if (scan_.current_char == DIRECT_MARK) {
     scan_.next_char();
-    expr_.evaluate_operand();
-    operand = {0, expr_.expr_value, expr_.expr_attr};
+    const ExpressionValue address = expr_.evaluate_operand();
+    operand = {0, address.value, address.attr, address.ref};
     scan_index_suffix();
     operand.modes = indexed_by_b_ ? MODE_INDEXED : MODE_DIRECT;
   } else {
@@ -232,8 +231,8 @@ void Encoder::encode_movd() {
   EncodedOperand source;
   if (has(operand_mode_, MODE_IMMEDIATE)) {
     // The full 16-bit value, relocatable or external as it comes.
-    expr_.evaluate_operand();
-    source = {0, expr_.expr_value, expr_.expr_attr};
+    const ExpressionValue word = expr_.evaluate_operand();
+    source = {0, word.value, word.attr, word.ref};
     scan_index_suffix();
     source.modes = indexed_by_b_ ? MODE_INDEXED_IMMEDIATE_WORD : MODE_IMMEDIATE_WORD;
   } else {
@@ -252,8 +251,7 @@ void Encoder::encode_peripheral() {
 }
 
 void Encoder::encode_trap() {
-  expr_.evaluate_operand();
-  EncodedOperand number{MODE_TRAP_NUMBER, expr_.expr_value};
+  EncodedOperand number{MODE_TRAP_NUMBER, expr_.evaluate_operand().value};
   if (number.value > TRAP_NUMBER_LIMIT) {
     diag_.report_error(ERR_INVALID_EXPRESSION, expr_.operand());
     number.value = 0;

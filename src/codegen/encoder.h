@@ -8,22 +8,24 @@
 #include "codegen/form_cache.h"
 #include "driver/diagnostic_codes.h"
 #include "isa/mnemonics.h"
+#include "symbols/expression.h"
 
 namespace kora {
 
 class Diagnostics;
 class Emitter;
-class ExpressionEvaluator;
 class LocationCounter;
 class Pass;
 class Scanner;
 
 // An operand as the encoder read it: the mode bits that select the instruction's form, and
-// the value (with its attributes, for a word) that the operand's bytes come from.
+// the value (with its attributes and REF number, for a word) that the operand's bytes come
+// from.
 struct EncodedOperand {
   std::uint16_t modes = 0;
   std::uint16_t value = 0;
   std::uint16_t attr = 0;
+  std::uint16_t ref = 0;
 };
 
 class Encoder {
@@ -39,6 +41,7 @@ class Encoder {
 
   void encode_instruction(Instruction instruction);
 
+ private:
   void encode_no_operand();
   void encode_single_register();
   void encode_jump();
@@ -55,10 +58,9 @@ class Encoder {
   void expect_comma();
   void emit_displacement();
 
- private:
   void fail_operand(DiagnosticCode code);
   bool is_stack_status_operand() const;
-  // The operand just classified: operand_mode with the evaluator's value and attributes.
+  // The operand just classified: operand_mode with its expression.
   EncodedOperand classified() const;
   // Emits the instruction in the form its operands select,
   // then the jump target of the mnemonics that take one.
@@ -76,6 +78,9 @@ class Encoder {
   Diagnostics& diag_;
 
   std::uint16_t operand_mode_ = 0;
+  // The expression of the operand being classified, zero once it failed, cut to 8 bits
+  // as an immediate byte.
+  ExpressionValue operand_;
   bool indexed_by_b_ = false;
   Instruction instruction_;
   FormCache forms_;

@@ -10,21 +10,21 @@
 namespace kora {
 
 std::uint16_t LocationDirectives::known_operand(std::uint16_t fallback) {
-  expr_.evaluate_operand();
-  if ((expr_.expr_attr & ATTR_KNOWN) == 0) {
+  const ExpressionValue operand = expr_.evaluate_operand();
+  if ((operand.attr & ATTR_KNOWN) == 0) {
     diag_.report_error(ERR_INVALID_EXPRESSION, expr_.operand());
     return fallback;
   }
-  return expr_.expr_value;
+  return operand.value;
 }
 
 std::uint16_t LocationDirectives::not_forward_operand() {
-  expr_.evaluate_operand();
-  if ((expr_.expr_attr & ATTR_FORWARD) != 0) {
+  const ExpressionValue operand = expr_.evaluate_operand();
+  if ((operand.attr & ATTR_FORWARD) != 0) {
     diag_.report_error(ERR_INVALID_EXPRESSION, expr_.operand());
     return 0;
   }
-  return expr_.expr_value;
+  return operand.value;
 }
 
 LabelValue LocationDirectives::directive_aorg() {

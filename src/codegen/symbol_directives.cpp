@@ -3,7 +3,6 @@
 #include "codegen/data_directives.h"
 #include "driver/diagnostics.h"
 #include "driver/file_state.h"
-#include "driver/options.h"
 #include "driver/pass.h"
 #include "output/listing.h"
 #include "source/scanner.h"
@@ -14,8 +13,8 @@
 namespace kora {
 
 LabelValue SymbolDirectives::directive_equ() {
-  expr_.evaluate_operand();
-  LabelValue label{expr_.expr_value, expr_.expr_attr};
+  const ExpressionValue operand = expr_.evaluate_operand();
+  LabelValue label{operand.value, operand.attr};
   if ((label.attr & ATTR_FORWARD) != 0) {
     diag_.report_error(ERR_INVALID_EXPRESSION, expr_.operand());
     label.value = 0;
@@ -106,12 +105,12 @@ void SymbolDirectives::directive_titl() {
 }
 
 void SymbolDirectives::directive_list() {
-  if (pass_.two()) listing_.list_this_line = options_.opt_listing;
+  if (pass_.two()) listing_.turn_on();
   scan_.current_char = 0;
 }
 
 void SymbolDirectives::directive_unl() {
-  listing_.list_this_line = false;
+  listing_.turn_off();
   scan_.current_char = 0;
 }
 

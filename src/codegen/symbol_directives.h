@@ -15,13 +15,12 @@ class NameScanner;
 class Pass;
 class Scanner;
 struct FileState;
-struct Options;
 
 class SymbolDirectives {
  public:
   SymbolDirectives(Scanner& scan, ExpressionEvaluator& expr, NameScanner& names,
                    DataDirectives& data, Listing& listing, Pass& pass, FileState& file,
-                   const Options& options, Diagnostics& diag)
+                   Diagnostics& diag)
       : scan_(scan),
         expr_(expr),
         names_(names),
@@ -29,7 +28,6 @@ class SymbolDirectives {
         listing_(listing),
         pass_(pass),
         file_(file),
-        options_(options),
         diag_(diag) {}
 
   // The value a label on the line takes: the operand's, or 0 when it is forward.
@@ -54,7 +52,6 @@ class SymbolDirectives {
   Pass& pass_;
   // IDT names the program.
   FileState& file_;
-  const Options& options_;
   Diagnostics& diag_;
 };
 

@@ -27,10 +27,10 @@ Assembler::Assembler(Platform& world)
       encoder_(scan_, expr_, emitter_, location_, pass_, diag_),
       locations_(scan_, expr_, location_, emitter_, listing_, diag_),
       data_(scan_, expr_, location_, emitter_, listing_, pass_, diag_),
-      symbol_directives_(scan_, expr_, names_, data_, listing_, pass_, file_, options_, diag_),
+      symbol_directives_(scan_, expr_, names_, data_, listing_, pass_, file_, diag_),
       directive_parts_{locations_, data_, symbol_directives_, reader_, listing_},
       stmt_(reader_, scan_, names_, symbols_, encoder_, directive_parts_, listing_, location_,
-            pass_, options_, diag_, printer_) {}
+            pass_, diag_, printer_) {}
 
 int Assembler::end_abnormally() {
   outputs_.abandon();
@@ -150,9 +150,8 @@ void Assembler::run_pass_one() {
 void Assembler::run_pass_two() {
   pass_.begin_pass_two(list_options());
   emitter_.begin_pass_two();
-  listing_.list_this_line = options_.opt_listing;
+  listing_.begin_pass_two();
   reader_.rewind_source();
-  listing_.page_line = 99;
   start_pass();
   stmt_.assemble_pass();
   reader_.leave_lines();
@@ -162,9 +161,9 @@ void Assembler::run_pass_two() {
 void Assembler::finish_file() {
   object_.obj_write_trailer();
   char summary[96];
-  std::snprintf(summary, sizeof summary, "Assembly complete %u Errors %u Warnings\n",
-                static_cast<unsigned>(diag_.error_count()),
-                static_cast<unsigned>(diag_.warning_count()));
+  const int length = std::snprintf(
+      summary, sizeof summary, "Assembly complete %u Errors %u Warnings\n",
+      static_cast<unsigned>(diag_.error_count()), static_cast<unsigned>(diag_.warning_count()));
   const bool failed = source_failed();
   if (!options_.opt_quiet) {
     errors_.write(summary);
@@ -177,14 +176,12 @@ void Assembler::finish_file() {
         diagnostic_line({reader_.source_path(), 0}, Severity::Error, "warnings treated as errors"));
   }
   if (options_.opt_listing) {
-    listing_.list_count_line();
-    listing_.listing_file->put('\n');
-    listing_.list_count_line();
-    listing_.listing_file->write(summary);
+    listing_.list_report_line("");
+    // Without its line feed: the listing ends the lines it counts.
+    listing_.list_report_line(std::string_view(summary, static_cast<std::size_t>(length) - 1));
     xref_.undefined_symbols_print();
     if (pass_.list().list_opt_xref) xref_.cross_reference_report();
-    if (!listing_.listing_file->flush()) diag_.report_error(ERR_LIST_WRITE, Culprit{});
-    listing_.close();
+    if (!listing_.close()) diag_.report_error(ERR_LIST_WRITE, Culprit{});
   }
   write_dependency_file();
   if (OutputStream* symbol_file = outputs_.opened(OutputKind::Symbols)) {

@@ -80,8 +80,10 @@ int run_dump(FileSystem& files, OutputStream& out, OutputStream& err,
   int status = 0;
   bool first_dump = true;
   for (const std::string& name : names) {
-    objfile::ModuleSequenceReader reader(
-        [&](const objfile::Problem& problem) { err.write(problem_line(name, problem)); });
+    objfile::ModuleSequenceReader reader([&](const objfile::Problem& problem,
+                                             const std::string& member) {
+      err.write(problem_line(member.empty() ? name : objfile::module_label(name, member), problem));
+    });
     if (!read_through(files, name, reader)) {
       err.write(diagnostic_line({name}, Severity::Error, "cannot read the file"));
       status = kStatusProblem;
@@ -89,10 +91,14 @@ int run_dump(FileSystem& files, OutputStream& out, OutputStream& err,
     }
     const std::vector<objfile::SequencedModule> modules = reader.finish();
     bool sound = reader.sound();
+    // A module of a file of several is named by the file and its identifier.
+    auto label = [&](const objfile::Module& module) {
+      return modules.size() > 1 ? objfile::module_label(name, module) : name;
+    };
     for (const objfile::SequencedModule& sequenced : modules) {
       if (!sound) break;
       for (const objfile::Problem& problem : undeclared_references(sequenced.file.module)) {
-        err.write(problem_line(name, problem));
+        err.write(problem_line(label(sequenced.file.module), problem));
         sound = false;
       }
     }
@@ -107,12 +113,9 @@ int run_dump(FileSystem& files, OutputStream& out, OutputStream& err,
       continue;
     }
     for (const objfile::SequencedModule& sequenced : modules) {
-      // A module of a file of several is named by the file and its identifier.
-      const std::string label =
-          modules.size() > 1 ? objfile::module_label(name, sequenced.file.module) : name;
       if (mode == Mode::Dump) {
         if (!first_dump) out.write("\n");
-        dump_object_file(label, sequenced.file, out);
+        dump_object_file(label(sequenced.file.module), sequenced.file, out);
         first_dump = false;
       } else if (mode == Mode::Disassemble) {
         disassemble(name, sequenced.file.module, out);

@@ -13,9 +13,11 @@ std::vector<InputModule> read_modules(const std::vector<std::string>& paths, Fil
   std::vector<InputModule> modules;
   modules.reserve(paths.size());
   for (const std::string& path : paths) {
-    objfile::ModuleSequenceReader reader([&](const objfile::Problem& problem) {
-      diagnostics.error(path, problem.line, problem.message);
-    });
+    objfile::ModuleSequenceReader reader(
+        [&](const objfile::Problem& problem, const std::string& member) {
+          diagnostics.error(member.empty() ? path : objfile::module_label(path, member),
+                            problem.line, problem.message);
+        });
     std::string reason;
     if (!read_blocks(
             files, path, [&reader](std::string_view block) { return reader.take(block); },

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "objfile/module_sequence.h"
 #include "text/columns.h"
 #include "text/hex.h"
 
@@ -17,8 +18,14 @@ std::string_view file_name(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+// By its file as given or without its directory, by its identifier, and a module of a file
+// of several also by its name in the map ("lib/io.lib(PUTS)" or "io.lib(PUTS)").
 bool names(const Placement& placement, const InputModule& input) {
-  return placement.module == input.path || placement.module == file_name(input.path) ||
+  const bool by_label =
+      !input.member.empty() &&
+      (placement.module == input.label() ||
+       placement.module == objfile::module_label(file_name(input.path), input.module));
+  return by_label || placement.module == input.path || placement.module == file_name(input.path) ||
          placement.module == without_padding(input.module.identifier);
 }
 

@@ -53,6 +53,7 @@ void ObjectFileReader::field(const Field& field) {
                              printable(without_padding(after_word(body))) +
                              "', which no IDT writes"});
   }
+  if (first && field.tag == tags::kProgramHeader) identifier_ = after_word(body);
   if (declares_name(field.tag)) check_name(field);
   if (!sound_) return;  // nothing of a damaged file is kept
   Module& module = file_.module;

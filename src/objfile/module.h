@@ -66,6 +66,8 @@ class ObjectFileReader : private RecordSink {
   // The end of the file: the result, whose module is whole when the file is sound.
   ObjectFile finish();
   bool sound() const { return sound_; }
+  // The header's identifier as read, kept when the file is damaged; empty before the header.
+  const std::string& identifier() const { return identifier_; }
 
  private:
   void field(const Field& field) override;
@@ -78,6 +80,7 @@ class ObjectFileReader : private RecordSink {
   ObjectFile file_;
   std::size_t fields_ = 0;
   std::unordered_map<std::string, std::size_t> declared_;  // REF and DEF names: their line
+  std::string identifier_;
   bool sound_ = true;
 };
 

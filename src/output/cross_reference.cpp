@@ -18,19 +18,15 @@ constexpr int kContinuationIndent = 26;
 }  // namespace
 
 void CrossReference::undefined_symbols_print() {
-  OutputStream& file = *listing_.listing_file;
   symbols_.for_each_descending([&](const SymbolNode& node) {
     if ((node.flags & ATTR_DEFINED) != 0) return;
     if (undef_header_pending_) {
       undef_header_pending_ = false;
-      listing_.list_count_line();
-      file.put('\n');
-      listing_.list_count_line();
-      file.write("Undefined symbols:\n");
+      listing_.list_report_line("");
+      listing_.list_report_line("Undefined symbols:");
     }
-    listing_.list_count_line();
-    file.write(std::string_view(node.name, static_cast<std::size_t>(symbols_.symbol_length)));
-    file.put('\n');
+    listing_.list_report_line(
+        std::string_view(node.name, static_cast<std::size_t>(symbols_.symbol_length)));
   });
 }
 
@@ -60,10 +56,7 @@ void CrossReference::xref_put_line_ref(std::uint32_t file, std::uint32_t line) {
 }
 
 void CrossReference::xref_write_line() {
-  listing_.list_count_line();
-  OutputStream& file = *listing_.listing_file;
-  file.write(std::string_view(xref_line_, static_cast<std::size_t>(xref_out_ptr_)));
-  file.put('\n');
+  listing_.list_report_line(std::string_view(xref_line_, static_cast<std::size_t>(xref_out_ptr_)));
   xref_out_ptr_ = 0;
 }
 

@@ -6,7 +6,6 @@
 #include "codegen/location_counter.h"
 #include "driver/diagnostic_printer.h"
 #include "driver/diagnostics.h"
-#include "driver/options.h"
 #include "driver/pass.h"
 #include "output/listing.h"
 #include "source/directives.h"
@@ -127,7 +126,7 @@ void StatementParser::process_statement() {
       diag_.report_error(ERR_INVALID_OPCODE, operation_);
     }
   }
-  if (listing_.line_byte_count != 0) listing_.list_line(listing_.line_byte_count);
+  listing_.list_collected_bytes();
   if (scan_.current_char > ' ') diag_.report_error(ERR_TRAILING_OPERANDS);
   if (line_has_label_) apply_label_rule(label_value);
   if (!diag_.line_errors().empty()) print_line_diagnostics();
@@ -168,7 +167,7 @@ void StatementParser::print_line_diagnostics() {
                            return !Diagnostics::is_warning(reported.code);
                          });
   if (printable) {
-    if (!options_.opt_listing || !listing_.list_this_line) listing_.list_line(-1);
+    listing_.list_for_diagnostics();
     if (directive_ != nullptr && directive_->listed == ListedAs::OnlyWithDiagnostics) {
       listing_.list_line(0);
     }

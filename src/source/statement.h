@@ -22,7 +22,6 @@ class Scanner;
 class SourceReader;
 class SymbolTable;
 struct DirectiveParts;
-struct Options;
 struct Directive;
 struct SymbolNode;
 
@@ -35,8 +34,8 @@ class StatementParser {
   // The symbol table learns of the names defined more than once and where they were first.
   StatementParser(SourceReader& reader, Scanner& scan, NameScanner& names, SymbolTable& symbols,
                   Encoder& encoder, const DirectiveParts& directives, Listing& listing,
-                  LocationCounter& location, const Pass& pass, const Options& options,
-                  Diagnostics& diag, DiagnosticPrinter& printer)
+                  LocationCounter& location, const Pass& pass, Diagnostics& diag,
+                  DiagnosticPrinter& printer)
       : reader_(reader),
         scan_(scan),
         names_(names),
@@ -46,7 +45,6 @@ class StatementParser {
         listing_(listing),
         location_(location),
         pass_(pass),
-        options_(options),
         diag_(diag),
         printer_(printer) {}
 
@@ -75,7 +73,6 @@ class StatementParser {
   Listing& listing_;
   LocationCounter& location_;
   const Pass& pass_;
-  const Options& options_;
   Diagnostics& diag_;
   DiagnosticPrinter& printer_;
 

@@ -39,29 +39,31 @@ bool ExpressionEvaluator::skip_to_term_end() {
   return false;
 }
 
-void ExpressionEvaluator::evaluate_operand() {
+const ExpressionValue& ExpressionEvaluator::evaluate_operand() {
   const std::uint16_t c = scan_.current_char;
   operand_start_ = scan_.column();
   if (c == ' ' || c == 0) {
     operand_end_ = operand_start_;
     diag_.report_error(ERR_MISSING_OPERAND);
-    expr_value = 0;
-    expr_attr = ATTR_ABSOLUTE | ATTR_DEFINED;
-    return;
+    expression_ = {0, ATTR_ABSOLUTE | ATTR_DEFINED, 0};
+    return expression_;
   }
-  expr_attr_accum_ = ATTR_DEFINED;
+  expression_.attr = ATTR_DEFINED;
+  expression_.ref = 0;
   const Term result = parse_expression();
   operand_end_ = scan_.column();
-  expr_value = result.value;
+  expression_.value = result.value;
   // Of the running attribute only the absolute bit survives.
-  if ((result.attr & ATTR_ABSOLUTE) != 0) expr_attr_accum_ |= ATTR_ABSOLUTE;
-  expr_attr = expr_attr_accum_;
-  if ((expr_attr & ATTR_DEFINED) == 0) {
-    expr_value = 0;
-    return;
+  if ((result.attr & ATTR_ABSOLUTE) != 0) expression_.attr |= ATTR_ABSOLUTE;
+  if ((expression_.attr & ATTR_DEFINED) == 0) {
+    expression_.value = 0;
+    return expression_;
   }
-  if ((expr_attr & ATTR_FORWARD) == 0) expr_attr |= ATTR_KNOWN;
-  if ((expr_attr & ATTR_EXTERNAL) != 0) expr_attr &= static_cast<std::uint16_t>(~ATTR_ABSOLUTE);
+  if ((expression_.attr & ATTR_FORWARD) == 0) expression_.attr |= ATTR_KNOWN;
+  if ((expression_.attr & ATTR_EXTERNAL) != 0) {
+    expression_.attr &= static_cast<std::uint16_t>(~ATTR_ABSOLUTE);
+  }
+  return expression_;
 }
 
 ExpressionEvaluator::Term ExpressionEvaluator::parse_expression() {
@@ -159,18 +161,18 @@ ExpressionEvaluator::Term ExpressionEvaluator::parse_symbol_term() {
   if (!skip_to_term_end()) diag_.report_error(ERR_INVALID_SYMBOL, diag_.since(spelled.column));
   if ((attr & ATTR_DEFINED) == 0) {
     diag_.report_error(ERR_UNDEFINED_SYMBOL, spelled);
-    expr_attr_accum_ &= static_cast<std::uint16_t>(~ATTR_DEFINED);
-    expr_attr_accum_ |= ATTR_FORWARD;
+    expression_.attr &= static_cast<std::uint16_t>(~ATTR_DEFINED);
+    expression_.attr |= ATTR_FORWARD;
   }
-  if (pass_.two() && (attr & ATTR_FORWARD) != 0) expr_attr_accum_ |= ATTR_FORWARD;
+  if (pass_.two() && (attr & ATTR_FORWARD) != 0) expression_.attr |= ATTR_FORWARD;
   if ((attr & ATTR_EXTERNAL) != 0) {
     // One external symbol per expression.
-    if ((expr_attr_accum_ & ATTR_EXTERNAL) != 0) {
+    if ((expression_.attr & ATTR_EXTERNAL) != 0) {
       diag_.report_error(ERR_INVALID_EXPRESSION, spelled);
     }
-    ref_index = value;
+    expression_.ref = value;
     value = 0;
-    expr_attr_accum_ |= ATTR_EXTERNAL;
+    expression_.attr |= ATTR_EXTERNAL;
   }
   return {value, attr};
 }

@@ -13,18 +13,23 @@ class NameScanner;
 class Pass;
 class Scanner;
 
+// What an expression evaluates to: its value, its attribute bits and, when it names an
+// external symbol, that symbol's REF number (0 otherwise).
+struct ExpressionValue {
+  std::uint16_t value = 0;
+  std::uint16_t attr = 0;
+  std::uint16_t ref = 0;
+};
+
 class ExpressionEvaluator {
  public:
   ExpressionEvaluator(Scanner& scan, NameScanner& names, Diagnostics& diag, const Pass& pass)
       : scan_(scan), names_(names), diag_(diag), pass_(pass) {}
 
-  // Evaluates the expression at current_char into expr_value and expr_attr.
-  void evaluate_operand();
-
-  std::uint16_t expr_value = 0;
-  std::uint16_t expr_attr = 0;
-  // REF number of the external symbol of the last expression that used one.
-  std::uint16_t ref_index = 0;
+  // Evaluates the expression at current_char. The result stands until the next evaluation;
+  // a caller keeps its own copy. Kept out of line: inlined in part into each caller, the
+  // parse cost more than the call saves.
+  [[gnu::noinline]] const ExpressionValue& evaluate_operand();
   // Where the expression evaluated last stands on the line.
   Culprit operand() const { return {operand_start_, operand_end_ - operand_start_}; }
 
@@ -67,7 +72,9 @@ class ExpressionEvaluator {
   NameScanner& names_;
   Diagnostics& diag_;
   const Pass& pass_;
-  std::uint16_t expr_attr_accum_ = 0;
+  // The expression being read: its attribute bits and REF number as its terms are read,
+  // its value once it is done.
+  ExpressionValue expression_;
   std::uint32_t operand_start_ = 0;
   std::uint32_t operand_end_ = 0;
   std::vector<OpenParenthesis> open_parentheses_;

@@ -188,7 +188,10 @@ TEST(Check, ReadingInPiecesGivesTheSameResult) {
       // A file of one module reads the same as a library of one.
       std::vector<objfile::Problem> sequence_problems;
       objfile::ModuleSequenceReader sequence(
-          [&](const objfile::Problem& problem) { sequence_problems.push_back(problem); });
+          [&](const objfile::Problem& problem, const std::string& member) {
+            EXPECT_EQ(member, "");
+            sequence_problems.push_back(problem);
+          });
       for (std::size_t at = 0; at < text.size() && sequence.take(text.substr(at, piece));
            at += piece) {
       }
@@ -204,17 +207,26 @@ TEST(Check, FilesOfSeveralModulesAreReadModuleByModule) {
   const std::string module = module_object();
   const auto lines = static_cast<std::size_t>(std::count(module.begin(), module.end(), '\n'));
   const std::string damaged = replaced(module, "B721F", "B731F");  // a checksum in line 2
-  // Joined as cat joins them: the lines of a problem are those of the whole file.
+  // Joined as cat joins them: the lines of a problem are those of the whole file, and each
+  // problem names its module, the first module's too (held until the second begins).
   const DumpRun check = run_dump({{"lib.mpo", module + damaged + module}}, {"--check", "lib.mpo"});
   EXPECT_EQ(check.status, 1);
-  EXPECT_EQ(check.err, "lib.mpo:" + std::to_string(lines + 2) + ": error: checksum mismatch\n");
+  EXPECT_EQ(check.err,
+            "lib.mpo(DEMO):" + std::to_string(lines + 2) + ": error: checksum mismatch\n");
+  EXPECT_EQ(run_dump({{"lib.mpo", damaged + module}}, {"--check", "lib.mpo"}).err,
+            "lib.mpo(DEMO):2: error: checksum mismatch\n");
   // The header (13 characters) and 7 of the REF field behind it.
   const DumpRun cut = run_dump({{"lib.mpo", module + module.substr(0, 20)}}, {"-c", "lib.mpo"});
-  EXPECT_EQ(cut.err, "lib.mpo:" + std::to_string(lines + 1) +
+  EXPECT_EQ(cut.err, "lib.mpo(DEMO):" + std::to_string(lines + 1) +
                          ": error: field '4' cut short in column 14\n"
-                         "lib.mpo:" +
+                         "lib.mpo(DEMO):" +
                          std::to_string(lines + 1) +
                          ": error: the file ends without a trailer line\n");
+  // A module without a header is named by its place in the file.
+  const std::string headless = "lib.mpo(module 2):" + std::to_string(lines + 1) + ": error: ";
+  EXPECT_EQ(
+      run_dump({{"lib.mpo", module + "HELLO\n"}}, {"-c", "lib.mpo"}).err.substr(0, headless.size()),
+      headless);
   EXPECT_EQ(run_dump({{"lib.mpo", module + module}}, {"--check", "lib.mpo"}).err, "");
 
   // Each module is dumped as its own file would be, named by the file and its identifier.

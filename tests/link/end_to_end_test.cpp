@@ -127,5 +127,63 @@ TEST(LinkEndToEnd, EveryCrossModuleAddressIsResolvedAtEitherBase) {
   }
 }
 
+// The board layout the README and the manual show: an option file with a ROM region, the
+// reset vector's region, a boot module placed by its identifier and a library of which
+// only what the program calls is linked.
+TEST(LinkEndToEnd, TheBoardLayoutOfTheManualLinksAsShown) {
+  const kora::testing::AssemblyRun assembled = kora::testing::run_kora(
+      {{"boot.asm",
+        "       IDT  'BOOT'\n       REF  MAIN\n       DEF  BOOT\nBOOT   BR   @MAIN\n"
+        "       AORG >FFFE\n       DATA BOOT\n"},
+       {"main.asm",
+        "       IDT  'MAIN'\n       REF  PUTS\n       DEF  MAIN\n"
+        "MAIN   CALL @PUTS\nLOOP   JMP  LOOP\n"},
+       {"puts.asm",
+        "       IDT  'PUTS'\n       REF  PUTC\n       DEF  PUTS\n"
+        "PUTS   CALL @PUTC\n       RETS\n"},
+       {"putc.asm", "       IDT  'PUTC'\n       DEF  PUTC\nPUTC   RETS\n"},
+       {"getc.asm", "       IDT  'GETC'\n       DEF  GETC\nGETC   RETS\n"}},
+      {"--symbols", "boot.asm", "main.asm", "puts.asm", "putc.asm", "getc.asm"});
+  ASSERT_EQ(assembled.status, 0) << assembled.err;
+  MemoryFileSystem files = assembled.files;
+  files.files["lib/io.lib"] =
+      assembled.file("putc.mpo") + assembled.file("puts.mpo") + assembled.file("getc.mpo");
+  files.files["board.lnk"] =
+      "# The board: a 4 KiB EPROM at F000 and the reset vector at its top.\n"
+      "--region ROM=>F000->FFFD\n"
+      "--region VEC=>FFFE->FFFF\n"
+      "--place BOOT=>F000        # the boot block first in the ROM\n"
+      "--library lib/io.lib      # the serial routines, linked as needed\n"
+      "--map rom.map\n";
+  const LinkRun run = link_on(
+      files, {"@board.lnk", "--symbols", "rom.sym", "-o", "rom.hex", "main.mpo", "boot.mpo"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  // BR @MAIN, CALL @PUTS, JMP LOOP, CALL @PUTC, RETS, RETS; the vector holds BOOT.
+  EXPECT_EQ(run.file("rom.hex"),
+            ":0DF000008CF0038EF008E0FE8EF00C0A0A82\n:02FFFE00F00011\n:00000001FF\n");
+  const std::string map = run.file("rom.map");
+  EXPECT_NE(map.find("Library modules\n"
+                     "  Module            Linked for\n"
+                     "  lib/io.lib(PUTS)  PUTS\n"
+                     "  lib/io.lib(PUTC)  PUTC\n"
+                     "\n"
+                     "Regions\n"
+                     "  Name    Start  End    Used   Free  Used%\n"
+                     "  ROM     F000   FFFD     13   4081     0%\n"
+                     "  VEC     FFFE   FFFF      2      0   100%\n"
+                     "\n"
+                     "Placement\n"
+                     "  Region  Start  End   By       Module\n"
+                     "  ROM     F000   F002  address  boot.mpo\n"
+                     "  ROM     F003   F007  order    main.mpo\n"
+                     "  ROM     F008   F00B  order    lib/io.lib(PUTS)\n"
+                     "  ROM     F00C   F00C  order    lib/io.lib(PUTC)\n"),
+            std::string::npos)
+      << map;
+  EXPECT_EQ(map.find("GETC"), std::string::npos) << map;
+  EXPECT_EQ(run.file("rom.sym"),
+            "F000 T BOOT\nF003 T MAIN\nF006 t LOOP\nF008 T PUTS\nF00C T PUTC\n");
+}
+
 }  // namespace
 }  // namespace kora::link::testing

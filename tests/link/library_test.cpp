@@ -40,6 +40,19 @@ TEST(Library, AChainIsPulledAndTheModuleNoOneNeedsIsLeftOut) {
   EXPECT_EQ(map.find("XMOD"), std::string::npos) << map;
 }
 
+TEST(Library, APulledModuleIsPlacedByItsNameInTheMap) {
+  for (const char* name : {"util.lib(BMOD)", "BMOD"}) {
+    const LinkRun run = link(library_objects(),
+                             {"-o", "rom.bin", "--map", "rom.map", "--place",
+                              std::string(name) + "=>0100", "main.mpo", "--library", "util.lib"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.file("rom.map").find("  *default*  0100   0101  address  util.lib(BMOD)\n"),
+              std::string::npos)
+        << name << "\n"
+        << run.file("rom.map");
+  }
+}
+
 TEST(Library, NoModuleIsPulledForANameAlreadyDefined) {
   // main.mpo and a.mpo, b.mpo on the command line leave only CC to the library.
   const LinkRun run = link(library_objects(), {"-o", "rom.bin", "--map", "rom.map", "main.mpo",
@@ -57,7 +70,8 @@ TEST(Library, AFileThatIsNoLibraryIsAnErrorWithItsLine) {
       link(objects, {"-o", "rom.bin", "main.mpo", "--library", "notes.lib", "--library", "none"});
   EXPECT_EQ(run.status, 1);
   const std::size_t line = 1 + std::count(objects["c.mpo"].begin(), objects["c.mpo"].end(), '\n');
-  EXPECT_EQ(run.err, "notes.lib:" + std::to_string(line) +
+  // A module of a file of several is named in each message.
+  EXPECT_EQ(run.err, "notes.lib(BMOD):" + std::to_string(line) +
                          ": error: unknown field tag 't' in column 1\n"
                          "none: error: cannot open: No such file or directory\n");
   EXPECT_FALSE(run.has("rom.bin"));

@@ -87,8 +87,7 @@ class CodeParts : public ScanningParts {
   Listing listing{pass, options, location, scanner, lines, file, out_stream};
   Emitter emitter{pass, location, object, listing, symbols, file};
   DataDirectives data{scanner, expr, location, emitter, listing, pass, diag};
-  SymbolDirectives symbol_directives{scanner, expr, names,   data, listing,
-                                     pass,    file, options, diag};
+  SymbolDirectives symbol_directives{scanner, expr, names, data, listing, pass, file, diag};
 };
 
 }  // namespace kora::testing

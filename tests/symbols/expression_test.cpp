@@ -186,8 +186,6 @@ TEST(DataExpression, LineWithErrorsIsShownOnceBeforeItsMessages) {
 // ---------------------------------------------------------------------------------------
 // Attribute words, driven one operand at a time on an assembler in a chosen pass.
 
-constexpr std::uint16_t kUntouched = 0x4D4D;  // ref_index before each evaluation
-
 // The symbols as they stand at the line being evaluated, in each pass. In pass 2 every
 // symbol carries the forward bit until its defining line has been met again; REF symbols
 // hold their REF numbers.
@@ -239,13 +237,12 @@ class Harness : public ScanningParts {
     // In a directive $ follows the location counter.
     if (directive != nullptr) location.let_dollar_follow_counter();
     diag.start_line();
-    expr.ref_index = kUntouched;
     load_line(text);
-    expr.evaluate_operand();
+    const ExpressionValue result = expr.evaluate_operand();
     Evaluation e;
-    e.value = expr.expr_value;
-    e.attr = expr.expr_attr;
-    e.ref = expr.ref_index;
+    e.value = result.value;
+    e.attr = result.attr;
+    e.ref = result.ref;
     e.codes = recorded_codes();
     if (scanner.current_char != 0) e.rest = text.substr(scanner.scan_ptr - 1);
     return e;
@@ -262,7 +259,7 @@ struct AttrCase {
   const char* rest;
 };
 
-constexpr std::uint16_t U = kUntouched;
+constexpr std::uint16_t U = 0;  // the REF number of an expression without an external
 
 const AttrCase kAttrCases[] = {
     // Constants and predefined names: absolute, defined, known.
