@@ -1,6 +1,7 @@
 // Fuzz target: the input is what a client sends the language server, framed or not. The
-// server runs in-process over an in-memory workspace holding a source and a COPY file;
-// besides not crashing, every message it sends back must be framed and be JSON-RPC.
+// server runs in-process over an in-memory workspace holding a source, a COPY file and a
+// module that hands out a name; besides not crashing, every message it sends back must be
+// framed and be JSON-RPC.
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -36,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   files.files["in"] = std::string(reinterpret_cast<const char*>(data), size);
   files.files["/w/t.asm"] = "       COPY inc.equ\nSTART  MOV  %VALUE,A\n       JMP  START\n";
   files.files["/w/inc.equ"] = "VALUE  EQU  >12\n";
+  files.files["/w/lib/send.asm"] = "       DEF  SEND\nSEND   RET\n";  // a module not open
   std::string sent;
   std::string log;
   {

@@ -10,16 +10,6 @@ constexpr int kFunction = 12;   // a label: a location in the code or data
 constexpr int kConstant = 14;   // a name given its value by EQU
 constexpr int kEvent = 24;      // a DEF or SDEF entry: a name this module hands out
 
-std::string operation_of(std::string_view line) {
-  for (const SourceToken& token : tokenize_line(line)) {
-    if (token.kind == TokenKind::Mnemonic || token.kind == TokenKind::Directive ||
-        token.kind == TokenKind::Operation) {
-      return significant_name(line.substr(token.start, token.length));
-    }
-  }
-  return {};
-}
-
 json symbol_entry(const std::string& name, const std::string& detail, int kind, std::uint32_t line,
                   const SourceToken& token, std::uint32_t line_length) {
   return {{"name", name},
@@ -42,7 +32,7 @@ json document_symbols(const Workspace& workspace, const std::string& path) {
     if (line >= lines.size()) continue;
     const std::vector<SourceToken> tokens = name_tokens(lines[line], symbol.name);
     if (tokens.empty()) continue;
-    const std::string operation = operation_of(lines[line]);
+    const std::string operation = operation_name(lines[line]);
     int kind = kFunction;
     std::string detail = ">" + hex_word(symbol.value);
     if (symbol.attribute == SymbolAttribute::External) {
@@ -57,7 +47,7 @@ json document_symbols(const Workspace& workspace, const std::string& path) {
   }
   // The names a DEF or SDEF statement hands out.
   for (std::uint32_t line = 0; line < lines.size(); ++line) {
-    const std::string operation = operation_of(lines[line]);
+    const std::string operation = operation_name(lines[line]);
     if (operation != "DEF" && operation != "SDEF") continue;
     for (const SourceToken& token : tokenize_line(lines[line])) {
       if (token.kind != TokenKind::Name) continue;

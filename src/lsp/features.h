@@ -27,7 +27,9 @@ json document_symbols(const Workspace& workspace, const std::string& path);
 json hover(const Workspace& workspace, const std::string& path, std::uint32_t line,
            std::uint32_t character);
 
-json definition(const Workspace& workspace, const std::string& path, std::uint32_t line,
+// A REF name leads to the DEF or SDEF of it in another source: an open one, else one of the
+// workspace's closed sources, which are assembled for it.
+json definition(Workspace& workspace, const std::string& path, std::uint32_t line,
                 std::uint32_t character);
 json references(const Workspace& workspace, const std::string& path, std::uint32_t line,
                 std::uint32_t character, bool include_declaration);

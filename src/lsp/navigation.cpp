@@ -32,6 +32,29 @@ json place_location(const Workspace& workspace, const AssemblyFacts& facts,
                   place_range(facts, place, written_length(facts, place, name)));
 }
 
+// The symbol an assembly defines and hands out to other modules by DEF or SDEF.
+const AssemblySymbol* handed_out(const AssemblyFacts& module, const std::string& name) {
+  bool listed = false;
+  for (const auto& [file, text] : module.texts) {
+    for (const std::string_view line : text_lines(text)) {
+      const std::string operation = operation_name(line);
+      if (operation != "DEF" && operation != "SDEF") continue;
+      for (const SourceToken& token : tokenize_line(line)) {
+        listed = listed || (token.kind == TokenKind::Name &&
+                            significant_name(line.substr(token.start, token.length)) == name);
+      }
+    }
+  }
+  if (!listed) return nullptr;
+  for (const AssemblySymbol& symbol : module.symbols) {
+    if (symbol.name == name && symbol.definition && symbol.attribute != SymbolAttribute::External &&
+        symbol.attribute != SymbolAttribute::Undefined) {
+      return &symbol;
+    }
+  }
+  return nullptr;
+}
+
 bool is_name_start(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool is_name_char(char c) {
   return is_name_start(c) || (c >= '0' && c <= '9') || c == '$' || c == '_';
@@ -39,24 +62,29 @@ bool is_name_char(char c) {
 
 }  // namespace
 
-json definition(const Workspace& workspace, const std::string& path, std::uint32_t line,
+json definition(Workspace& workspace, const std::string& path, std::uint32_t line,
                 std::uint32_t character) {
   const DocumentFacts document = workspace.document_facts(path);
   const auto at = workspace.name_at(document, line, character);
   if (!at || at->symbol == nullptr || !at->symbol->definition) return nullptr;
   if (at->symbol->attribute == SymbolAttribute::External) {
-    // A REF name leads to the module that defines it, where one is open.
-    for (const auto& [source, text] : workspace.documents().texts()) {
-      const AssemblyFacts* other = workspace.facts_of_source(source);
-      if (other == nullptr || other == document.facts) continue;
-      for (const AssemblySymbol& symbol : other->symbols) {
-        if (symbol.name == at->name && symbol.definition &&
-            symbol.attribute != SymbolAttribute::External &&
-            symbol.attribute != SymbolAttribute::Undefined) {
-          return place_location(workspace, *other, *symbol.definition, symbol.name);
+    // A REF name leads to the module that hands it out: an open one, else one on disk.
+    const auto entry_in = [&](const std::vector<const AssemblyFacts*>& modules) -> json {
+      for (const AssemblyFacts* module : modules) {
+        if (const AssemblySymbol* entry = handed_out(*module, at->name)) {
+          return place_location(workspace, *module, *entry->definition, entry->name);
         }
       }
+      return nullptr;
+    };
+    std::vector<const AssemblyFacts*> open_modules;
+    for (const auto& [source, text] : workspace.documents().texts()) {
+      const AssemblyFacts* other = workspace.facts_of_source(source);
+      if (other != nullptr && other != document.facts) open_modules.push_back(other);
     }
+    json found = entry_in(open_modules);
+    if (found.is_null()) found = entry_in(workspace.closed_source_facts());
+    if (!found.is_null()) return found;
   }
   return place_location(workspace, *document.facts, *at->symbol->definition, at->name);
 }

@@ -67,4 +67,11 @@ bool OverlayFileSystem::exists(const std::string& path) {
   return buffers_.count(full) != 0 || memory_.exists(full) || disk_.exists(full);
 }
 
+std::vector<std::string> OverlayFileSystem::find_files(const std::string& directory,
+                                                       std::string_view suffix,
+                                                       std::size_t max_depth,
+                                                       std::size_t max_names) {
+  return disk_.find_files(absolute(directory), suffix, max_depth, max_names);
+}
+
 }  // namespace kora::lsp

@@ -24,6 +24,9 @@ class OverlayFileSystem : public FileSystem {
   FileIdentity identify(const std::string& path) override;
   // An open buffer, a file the assembly wrote, or one on disk.
   bool exists(const std::string& path) override;
+  // The files on disk below the directory, from the root.
+  std::vector<std::string> find_files(const std::string& directory, std::string_view suffix,
+                                      std::size_t max_depth, std::size_t max_names) override;
 
   // The absolute, plainly spelt path a name stands for.
   std::string absolute(const std::string& path) const;

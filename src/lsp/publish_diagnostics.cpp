@@ -1,18 +1,25 @@
 #include <algorithm>
 
 #include "lsp/features.h"
+#include "lsp/source_fields.h"
 
 namespace kora::lsp {
 namespace {
 
-// The line of a place (1-based) as a range: from the column to the end of the name or
-// field there, or the whole line when no column is known.
+// The line of a place (1-based) as a range: the name, number or string that starts at the
+// column (a culprit inside an operand field), else up to the end of the field there, or
+// the whole line when no column is known.
 json place_range(const AssemblyFacts& facts, const SourcePlace& place) {
   const std::uint32_t line = place.line > 0 ? place.line - 1 : 0;
   const std::string_view text = line_at(facts, place);
   const auto length = static_cast<std::uint32_t>(text.size());
   if (!place.column) return range(line, 0, length);
   const std::uint32_t start = std::min(*place.column - 1, length);
+  for (const SourceToken& token : tokenize_line(text)) {
+    if (token.start == start && token.kind != TokenKind::Comment) {
+      return range(line, start, start + token.length);
+    }
+  }
   std::uint32_t end = start;
   while (end < length && text[end] != ' ' && text[end] != '\t') ++end;
   return range(line, start, std::max(end, start + 1));

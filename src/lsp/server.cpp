@@ -193,6 +193,8 @@ void LanguageServer::handle_notification(const std::string& method, const json& 
       change_document(params);
     } else if (method == "textDocument/didClose") {
       close_document(params);
+    } else if (method == "workspace/didChangeConfiguration") {
+      change_configuration(params);
     }
   } catch (const InvalidParams& error) {
     log_.write("kora-lsp: " + method + ": " + error.what + "\n");
@@ -264,6 +266,22 @@ void LanguageServer::close_document(const json& params) {
   workspace_.forget(path);
   // The sources that read it as a COPY file read it from disk now.
   publish(workspace_.reassemble(path));
+}
+
+void LanguageServer::change_configuration(const json& params) {
+  // The settings of the server's section, or settings that are its options themselves; a
+  // client that sends none (they are pulled in that protocol) has kora-lsp.toml read again.
+  const json settings = params.value("settings", json());
+  if (settings.is_object() && settings.contains("kora") && settings["kora"].is_object()) {
+    initialization_options_ = settings["kora"];
+  } else if (settings.is_object() &&
+             (settings.contains("options") || settings.contains("includeDirs"))) {
+    initialization_options_ = settings;
+  }
+  load_config();
+  std::vector<std::string> open;
+  for (const auto& [path, text] : workspace_.documents().texts()) open.push_back(path);
+  for (const std::string& path : open) publish(workspace_.reassemble(path));
 }
 
 void LanguageServer::clear_published(const std::string& source) {

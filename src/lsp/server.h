@@ -34,6 +34,8 @@ class LanguageServer {
   void open_document(const json& params);
   void change_document(const json& params);
   void close_document(const json& params);
+  // New settings: the configuration read again and every open document assembled with it.
+  void change_configuration(const json& params);
   // Publishes the diagnostics of each source assembled, clearing those a file no longer has
   // and those of the sources no longer assembled on their own.
   void publish(const Workspace::Reassembled& reassembled);

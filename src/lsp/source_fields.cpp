@@ -74,6 +74,16 @@ void tokenize_operands(std::string_view line, std::uint32_t& at, std::vector<Sou
 
 }  // namespace
 
+std::string operation_name(std::string_view line) {
+  for (const SourceToken& token : tokenize_line(line)) {
+    if (token.kind == TokenKind::Mnemonic || token.kind == TokenKind::Directive ||
+        token.kind == TokenKind::Operation) {
+      return significant_name(line.substr(token.start, token.length));
+    }
+  }
+  return {};
+}
+
 std::string significant_name(std::string_view name) {
   std::string text;
   for (std::size_t i = 0; i < name.size() && i < 6; ++i) text.push_back(upper(name[i]));

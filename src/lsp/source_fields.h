@@ -30,6 +30,10 @@ struct SourceToken {
 
 std::vector<SourceToken> tokenize_line(std::string_view line);
 
+// The operation field of a line (an instruction, a directive or neither) as its six
+// significant characters; "" for a line without one.
+std::string operation_name(std::string_view line);
+
 // The six significant characters of a name, upper case, without padding.
 std::string significant_name(std::string_view name);
 // The first six characters, upper case, space padded, as the instruction and directive

@@ -61,6 +61,11 @@ const AssemblyFacts* Workspace::facts_of_source(const std::string& path) const {
   return found == assemblies_.end() ? nullptr : &found->second;
 }
 
+std::vector<const AssemblyFacts*> Workspace::closed_source_facts() {
+  return closed_sources_.assemblies(files_, {root_, "", config_.options, config_.include_dirs},
+                                    documents_);
+}
+
 DocumentFacts Workspace::document_facts(const std::string& path) const {
   if (const AssemblyFacts* own = facts_of_source(path)) {
     for (const auto& [name, text] : own->texts) {

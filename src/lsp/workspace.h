@@ -8,6 +8,7 @@
 #include <string>
 
 #include "lsp/assembly_facts.h"
+#include "lsp/closed_sources.h"
 #include "lsp/document_store.h"
 #include "lsp/source_fields.h"
 #include "lsp/workspace_config.h"
@@ -27,7 +28,11 @@ class Workspace {
 
   void set_root(std::string root) { root_ = std::move(root); }
   const std::string& root() const { return root_; }
-  void set_config(WorkspaceConfig config) { config_ = std::move(config); }
+  // New options: the closed sources are assembled with them when next asked for.
+  void set_config(WorkspaceConfig config) {
+    config_ = std::move(config);
+    closed_sources_.clear();
+  }
   const WorkspaceConfig& config() const { return config_; }
   DocumentStore& documents() { return documents_; }
   const DocumentStore& documents() const { return documents_; }
@@ -45,6 +50,8 @@ class Workspace {
   void forget(const std::string& path) { assemblies_.erase(path); }
 
   const AssemblyFacts* facts_of_source(const std::string& path) const;
+  // The assemblies of the sources below the root that are not open, brought up to date.
+  std::vector<const AssemblyFacts*> closed_source_facts();
   DocumentFacts document_facts(const std::string& path) const;
   // The absolute path of a file named as an assembly names it.
   std::string absolute(const std::string& name) const;
@@ -68,6 +75,7 @@ class Workspace {
   WorkspaceConfig config_;
   DocumentStore documents_;
   std::map<std::string, AssemblyFacts> assemblies_;  // by absolute path of the source
+  ClosedSources closed_sources_;
 };
 
 }  // namespace kora::lsp

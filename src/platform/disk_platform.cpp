@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 
 #include "platform/staged_file.h"
 #include "text/hex.h"
@@ -129,6 +131,33 @@ FileIdentity DiskFileSystem::identify(const std::string& path) { return file_ide
 bool DiskFileSystem::exists(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0;
+}
+
+std::vector<std::string> DiskFileSystem::find_files(const std::string& directory,
+                                                    std::string_view suffix, std::size_t max_depth,
+                                                    std::size_t max_names) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> found;
+  std::error_code error;
+  fs::recursive_directory_iterator it(directory, fs::directory_options::skip_permission_denied,
+                                      error);
+  for (std::size_t looked_at = 0;
+       !error && it != fs::recursive_directory_iterator() && looked_at < max_names;
+       it.increment(error), ++looked_at) {
+    const std::string name = it->path().filename().string();
+    if (name.starts_with(".")) {
+      if (it->is_directory(error)) it.disable_recursion_pending();
+      continue;
+    }
+    if (it->is_directory(error)) {
+      if (static_cast<std::size_t>(it.depth()) >= max_depth) it.disable_recursion_pending();
+    } else if (ends_with_any_case(name, suffix) && it->is_regular_file(error)) {
+      found.push_back(directory + "/" + it->path().lexically_relative(directory).string());
+    }
+    error.clear();
+  }
+  std::sort(found.begin(), found.end());
+  return found;
 }
 
 SystemClock::SystemClock(const char* source_date_epoch) {

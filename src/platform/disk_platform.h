@@ -35,6 +35,9 @@ class DiskFileSystem : public FileSystem {
   FileIdentity identify(const std::string& path) override;
   // A dangling symbolic link leads nowhere.
   bool exists(const std::string& path) override;
+  // Symbolic links to files followed, those to directories not entered.
+  std::vector<std::string> find_files(const std::string& directory, std::string_view suffix,
+                                      std::size_t max_depth, std::size_t max_names) override;
 };
 
 // Local time, or the instant of SOURCE_DATE_EPOCH in UTC when it is given as a

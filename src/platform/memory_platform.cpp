@@ -174,4 +174,24 @@ FileIdentity MemoryFileSystem::identify(const std::string& path) {
   return {std::filesystem::path(target).lexically_normal().string(), devices.count(target) != 0};
 }
 
+std::vector<std::string> MemoryFileSystem::find_files(const std::string& directory,
+                                                      std::string_view suffix,
+                                                      std::size_t max_depth,
+                                                      std::size_t max_names) {
+  const std::string prefix = directory.ends_with("/") ? directory : directory + "/";
+  std::vector<std::string> found;
+  std::size_t looked_at = 0;
+  for (auto it = files.lower_bound(prefix);
+       it != files.end() && it->first.starts_with(prefix) && looked_at < max_names;
+       ++it, ++looked_at) {
+    const std::string_view within = std::string_view(it->first).substr(prefix.size());
+    const bool hidden = within.starts_with(".") || within.find("/.") != std::string_view::npos;
+    const auto depth = static_cast<std::size_t>(std::count(within.begin(), within.end(), '/'));
+    if (!hidden && depth <= max_depth && ends_with_any_case(within, suffix)) {
+      found.push_back(it->first);
+    }
+  }
+  return found;
+}
+
 }  // namespace kora

@@ -63,6 +63,9 @@ class MemoryFileSystem : public FileSystem {
   // devices; none in a missing directory.
   FileIdentity identify(const std::string& path) override;
   bool exists(const std::string& path) override;
+  // The names of files that lie below directory; symbolic links are not followed.
+  std::vector<std::string> find_files(const std::string& directory, std::string_view suffix,
+                                      std::size_t max_depth, std::size_t max_names) override;
 
   // The name under which the new version of target is held while it is written.
   static std::string staged_name(const std::string& target) { return target + ".staged"; }

@@ -1,5 +1,6 @@
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -26,6 +27,16 @@ std::unique_ptr<InputStream> FileSystem::open_read(const std::string& path) {
 std::unique_ptr<OutputFile> FileSystem::open_write(const std::string& path) {
   std::string reason;
   return open_write(path, reason);
+}
+
+bool ends_with_any_case(std::string_view name, std::string_view suffix) {
+  if (name.size() < suffix.size()) return false;
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  return std::equal(suffix.begin(), suffix.end(),
+                    name.end() - static_cast<std::ptrdiff_t>(suffix.size()),
+                    [&](char a, char b) { return lower(a) == lower(b); });
 }
 
 bool read_blocks(FileSystem& files, const std::string& path,

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kora {
 
@@ -124,11 +125,21 @@ class FileSystem {
   // Whether the name leads to anything (a file, a directory, a device): a file that may
   // be absent is told from one that cannot be read.
   virtual bool exists(const std::string& path) = 0;
+  // The regular files below directory whose names end in suffix (in either case), spelt
+  // directory + "/" + the path within it, sorted; names that start with "." are passed
+  // over, none deeper than max_depth below directory is entered, and no more
+  // than max_names names are looked at, so that a huge tree costs no more than a small one.
+  // Empty when the directory cannot be read.
+  virtual std::vector<std::string> find_files(const std::string& directory, std::string_view suffix,
+                                              std::size_t max_depth, std::size_t max_names) = 0;
 
   // The same, where the reason is not shown.
   std::unique_ptr<InputStream> open_read(const std::string& path);
   std::unique_ptr<OutputFile> open_write(const std::string& path);
 };
+
+// Whether name ends in suffix, letters compared in either case ("INC.ASM" ends in ".asm").
+bool ends_with_any_case(std::string_view name, std::string_view suffix);
 
 // Hands the file's bytes to take in blocks, in order, until the file ends or take returns
 // false; false and why in reason when it cannot be read.

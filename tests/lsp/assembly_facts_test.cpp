@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include "lsp/features.h"
 #include "platform/memory_platform.h"
 
 namespace kora::lsp {
@@ -34,6 +37,36 @@ TEST(GnuDiagnostics, ReadLinesWithAndWithoutColumnsAndTheirNotes) {
                        "dir:x/t.asm:7 1 Value truncated: 300 is 44",
                        "t.asm:0 3 can't read",
                    }));
+}
+
+// The stream with columns and a note: the message on the culprit's name (not the rest of the
+// operands), the note as related information at its own place, in the COPY file it names.
+TEST(GnuDiagnostics, PublishedWithTheirNotesAsRelatedInformation) {
+  AssemblyFacts facts;
+  facts.texts = {{"t.asm", "       COPY inc/a.equ\nSTART  NOP\n       MOV  LABEL1,A\n"},
+                 {"inc/a.equ", "LABEL1 EQU  1\n"}};
+  facts.diagnostics = parse_gnu_diagnostics(
+      "t.asm:3:13: error: Multiply defined symbol LABEL1\n"
+      "inc/a.equ:1:1: note: first defined here\n");
+  MemoryFileSystem disk;
+  Workspace workspace(disk);
+  workspace.set_root("/w");
+  const auto at = [](int line, int start, int end) {
+    return json{{"start", {{"line", line}, {"character", start}}},
+                {"end", {{"line", line}, {"character", end}}}};
+  };
+  const std::map<std::string, json> published = diagnostics_by_file(workspace, facts);
+  EXPECT_EQ(published.at("/w/inc/a.equ"), json::array());
+  EXPECT_EQ(
+      published.at("/w/t.asm"),
+      json::array(
+          {{{"range", at(2, 12, 18)},
+            {"severity", 1},
+            {"source", "kora"},
+            {"message", "Multiply defined symbol LABEL1"},
+            {"relatedInformation",
+             json::array({{{"location", {{"uri", "file:///w/inc/a.equ"}, {"range", at(0, 0, 6)}}},
+                           {"message", "first defined here"}}})}}}));
 }
 
 TEST(AssemblyFacts, OpenBuffersOverTheDiskAndTheListingReadBack) {

@@ -76,5 +76,32 @@ TEST(LanguageServer, RefusesAMessageOverTheLimitAndGoesOn) {
   EXPECT_EQ(run.status, 0);
 }
 
+// Settings sent in either shape replace the options, and the open source is published again.
+TEST(LanguageServer, ReassemblesWithTheSettingsTheClientChangesTo) {
+  MemoryFileSystem disk;
+  const json text_document = {
+      {"uri", "file:///w/t.asm"}, {"languageId", "kora"}, {"version", 1}, {"text", " BYTE 300\n"}};
+  for (const json& settings : {json{{"kora", {{"options", {"-w"}}}}}, json{{"options", {"-w"}}}}) {
+    std::vector<json> published;
+    for (const json& message :
+         serve({initialize_request("/w"), notify("initialized"),
+                notify("textDocument/didOpen", {{"textDocument", text_document}}),
+                notify("workspace/didChangeConfiguration", {{"settings", settings}}),
+                notify("workspace/didChangeConfiguration", {{"settings", nullptr}}),
+                request(1, "shutdown"), notify("exit")},
+               disk)
+             .messages) {
+      if (message.value("method", "") == "textDocument/publishDiagnostics") {
+        published.push_back(message["params"]["diagnostics"]);
+      }
+    }
+    ASSERT_EQ(published.size(), 3u) << settings;
+    ASSERT_EQ(published[0].size(), 1u);
+    EXPECT_EQ(published[0][0]["severity"], 2) << "the warning of a truncated value";
+    EXPECT_EQ(published[1], json::array()) << "-w: no warnings";
+    EXPECT_EQ(published[2], json::array()) << "no settings keep the last ones";
+  }
+}
+
 }  // namespace
 }  // namespace kora::testing

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "platform/memory_platform.h"
 #include "support/program_run.h"
 
 namespace kora {
@@ -109,6 +110,33 @@ TEST(DiskPlatform, IdentityIsTheFileNotItsSpelling) {
   const FileIdentity null = disk.identify("/dev/null");
   EXPECT_TRUE(null.special);
   EXPECT_FALSE(null.same_file_as(disk.identify("/dev/null")));
+}
+
+// The disk and the memory platform find the same sources in the same tree: by suffix in
+// either case, hidden names passed over, no deeper than asked; and no more names looked at
+// than allowed.
+TEST(FindFiles, SourcesBelowADirectoryBoundedInDepthAndCount) {
+  ScratchDirectory dir;
+  MemoryFileSystem memory;
+  for (const char* sub : {"sub", "sub/deep", ".git"}) fs::create_directories(dir.path(sub));
+  for (const char* name :
+       {"a.asm", "B.ASM", "notes.txt", "sub/c.asm", "sub/deep/d.asm", ".git/e.asm", "sub/.f.asm"}) {
+    dir.write(name, "");
+    memory.files[dir.path(name).string()] = "";
+  }
+  fs::create_symlink(dir.path("sub"), dir.path("link"));  // a second way into sub: not taken
+  DiskFileSystem disk;
+  const std::string root = dir.root().string();
+  const std::vector<std::string> shallow = {root + "/B.ASM", root + "/a.asm", root + "/sub/c.asm"};
+  EXPECT_EQ(disk.find_files(root, ".asm", 1, 100), shallow);
+  EXPECT_EQ(memory.find_files(root, ".asm", 1, 100), shallow);
+  std::vector<std::string> deep = shallow;
+  deep.push_back(root + "/sub/deep/d.asm");
+  EXPECT_EQ(disk.find_files(root, ".asm", 8, 100), deep);
+  EXPECT_EQ(memory.find_files(root, ".asm", 8, 100), deep);
+  EXPECT_LE(disk.find_files(root, ".asm", 8, 2).size(), 2u);
+  EXPECT_LE(memory.find_files(root, ".asm", 8, 2).size(), 2u);
+  EXPECT_TRUE(disk.find_files(root + "/none", ".asm", 8, 100).empty());
 }
 
 }  // namespace

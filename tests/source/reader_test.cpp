@@ -407,6 +407,10 @@ TEST(Copy, ReadErrorInPassTwoKeepsTheEarlierListing) {
         return inner.open_write(path, reason);
       }
       FileIdentity identify(const std::string& path) override { return inner.identify(path); }
+      std::vector<std::string> find_files(const std::string& directory, std::string_view suffix,
+                                          std::size_t max_depth, std::size_t max_names) override {
+        return inner.find_files(directory, suffix, max_depth, max_names);
+      }
       bool exists(const std::string& path) override { return inner.exists(path); }
     } files(run.files);
     Platform failing{files, clock, out, err};
