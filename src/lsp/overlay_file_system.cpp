@@ -3,31 +3,6 @@
 #include <filesystem>
 
 namespace kora::lsp {
-namespace {
-
-// A buffer handed out as a file, read in the blocks asked for.
-class BufferInputStream : public InputStream {
- public:
-  explicit BufferInputStream(const std::string& text) : text_(text) {}
-  long read(char* buffer, std::size_t size) override {
-    const std::size_t n = std::min(size, text_.size() - at_);
-    text_.copy(buffer, n, at_);
-    at_ += n;
-    return static_cast<long>(n);
-  }
-  bool rewind() override {
-    at_ = 0;
-    return true;
-  }
-  const std::string& reason() const override { return reason_; }
-
- private:
-  const std::string& text_;
-  std::size_t at_ = 0;
-  std::string reason_;
-};
-
-}  // namespace
 
 OverlayFileSystem::OverlayFileSystem(FileSystem& disk, std::string root,
                                      const std::map<std::string, std::string>& buffers)
@@ -45,7 +20,7 @@ std::unique_ptr<InputStream> OverlayFileSystem::open_read(const std::string& pat
   const std::string full = absolute(path);
   std::unique_ptr<InputStream> input;
   if (const auto buffer = buffers_.find(full); buffer != buffers_.end()) {
-    input = std::make_unique<BufferInputStream>(buffer->second);
+    input = std::make_unique<StringInputStream>(buffer->second);
   } else {
     input = disk_.open_read(full, reason);
   }

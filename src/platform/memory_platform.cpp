@@ -6,37 +6,21 @@
 #include <utility>
 
 namespace kora {
+
+long StringInputStream::read(char* buffer, std::size_t size) {
+  const std::size_t limit = std::min(data_.size(), fail_after_);
+  if (position_ >= limit) {
+    if (limit == data_.size()) return 0;
+    reason_ = "Input/output error";
+    return -1;
+  }
+  const std::size_t n = std::min(size, limit - position_);
+  std::memcpy(buffer, data_.data() + position_, n);
+  position_ += n;
+  return static_cast<long>(n);
+}
+
 namespace {
-
-class StringInputStream : public InputStream {
- public:
-  StringInputStream(const std::string& data, std::size_t fail_after)
-      : data_(data), fail_after_(fail_after) {}
-
-  long read(char* buffer, std::size_t size) override {
-    const std::size_t limit = std::min(data_.size(), fail_after_);
-    if (position_ >= limit) {
-      if (limit == data_.size()) return 0;
-      reason_ = "Input/output error";
-      return -1;
-    }
-    const std::size_t n = std::min(size, limit - position_);
-    std::memcpy(buffer, data_.data() + position_, n);
-    position_ += n;
-    return static_cast<long>(n);
-  }
-  bool rewind() override {
-    position_ = 0;
-    return true;
-  }
-  const std::string& reason() const override { return reason_; }
-
- private:
-  const std::string& data_;
-  std::size_t fail_after_;
-  std::size_t position_ = 0;
-  std::string reason_;
-};
 
 // The bytes of a new version go to a file of its own beside the target, moved onto it by
 // commit; a device's bytes go to the target at once.

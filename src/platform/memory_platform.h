@@ -4,6 +4,7 @@
 // process, with the failures of real file systems set up beforehand.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -27,6 +28,27 @@ class StringOutputStream : public OutputStream {
  private:
   std::string& sink_;
   bool terminal_ = false;
+};
+
+// A file's bytes read from a string it does not own; reads fail once fail_after bytes have
+// been read.
+class StringInputStream : public InputStream {
+ public:
+  explicit StringInputStream(const std::string& data, std::size_t fail_after = SIZE_MAX)
+      : data_(data), fail_after_(fail_after) {}
+
+  long read(char* buffer, std::size_t size) override;
+  bool rewind() override {
+    position_ = 0;
+    return true;
+  }
+  const std::string& reason() const override { return reason_; }
+
+ private:
+  const std::string& data_;
+  std::size_t fail_after_;
+  std::size_t position_ = 0;
+  std::string reason_;
 };
 
 // A name that is a symbolic link leads to the name it points at; every other name is looked
