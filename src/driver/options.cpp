@@ -70,7 +70,7 @@ void print_long_help(OutputStream& out) {
   print_help(out);
   out.write(
       "Long options:\n"
-      " --diagnostics=gnu  Messages also as FILE:LINE: error: MESSAGE on stderr\n"
+      " --diagnostics=gnu  Messages also as FILE:LINE:COL: error: MESSAGE on stderr\n"
       " --diagnostics-caret\n"
       "                    Under each, its source line and a caret (on a terminal too)\n"
       " --color=WHEN       Colour them: auto (on a terminal), always or never\n"
