@@ -204,7 +204,7 @@ class BoardReader {
     if (!input_file->empty()) {
       std::string reason;
       const std::string name = beside(path_, *input_file);
-      if (!read_whole_file(files_, name, serial.input, reason)) {
+      if (!read_whole_file(files_, name, kLargestInputFile, serial.input, reason)) {
         return error(fields.line_of("input_file"), "cannot open " + name + ": " + reason);
       }
     }
@@ -337,13 +337,9 @@ class BoardReader {
 
 std::optional<BoardDescription> read_board_file(FileSystem& files, const std::string& path,
                                                 link::Diagnostics& diagnostics) {
-  std::string text;
-  std::string reason;
-  if (!read_whole_file(files, path, text, reason)) {
-    diagnostics.error(path, 0, "cannot open: " + reason);
-    return std::nullopt;
-  }
-  return BoardReader(files, path, diagnostics).read(text);
+  const std::optional<std::string> text = read_input_file(files, path, diagnostics);
+  if (!text) return std::nullopt;
+  return BoardReader(files, path, diagnostics).read(*text);
 }
 
 }  // namespace kora::sim

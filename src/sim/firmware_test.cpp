@@ -206,13 +206,9 @@ class CaseRun {
 
 int run_firmware_tests(const std::string& path, const FirmwareTestOptions& options,
                        FileSystem& files, OutputStream& out, link::Diagnostics& diagnostics) {
-  std::string text;
-  std::string reason;
-  if (!read_whole_file(files, path, text, reason)) {
-    diagnostics.error(path, 0, "cannot open: " + reason);
-    return 1;
-  }
-  const std::optional<TestFile> file = parse_test_file(path, text, files, diagnostics);
+  const std::optional<std::string> text = read_input_file(files, path, diagnostics);
+  if (!text) return 1;
+  const std::optional<TestFile> file = parse_test_file(path, *text, files, diagnostics);
   if (!file) return 1;
   const std::optional<link::Image> image = load_images(
       file->images, options.object_base, loadable_memory(file->board), files, diagnostics);

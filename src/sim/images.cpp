@@ -148,16 +148,15 @@ bool place_records(const std::string& path, std::size_t owner, const std::vector
 
 }  // namespace
 
-bool read_whole_file(FileSystem& files, const std::string& path, std::string& text,
-                     std::string& reason) {
-  text.clear();
-  return read_blocks(
-      files, path,
-      [&text](std::string_view block) {
-        text += block;
-        return true;
-      },
-      reason);
+std::optional<std::string> read_input_file(FileSystem& files, const std::string& path,
+                                           link::Diagnostics& diagnostics) {
+  std::string text;
+  std::string reason;
+  if (!read_whole_file(files, path, kLargestInputFile, text, reason)) {
+    diagnostics.error(path, 0, "cannot open: " + reason);
+    return std::nullopt;
+  }
+  return text;
 }
 
 void copy_image(const link::Image& image, Core& core) {
@@ -200,12 +199,9 @@ std::optional<link::Image> load_images(const std::vector<std::string>& names,
   std::vector<std::string> objects;
   for (const std::string& name : names) {
     const auto [path, binary_address] = image_name(name);
-    std::string text;
-    std::string reason;
-    if (!read_whole_file(files, path, text, reason)) {
-      diagnostics.error(path, 0, "cannot open: " + reason);
-      return std::nullopt;
-    }
+    const std::optional<std::string> file = read_input_file(files, path, diagnostics);
+    if (!file) return std::nullopt;
+    const std::string& text = *file;
     std::vector<Record> records;
     if (binary_address) {
       records.push_back({*binary_address, {text.begin(), text.end()}, 0});

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,9 +36,15 @@ std::optional<link::Image> load_images(const std::vector<std::string>& names,
 // The loaded bytes into the core's memory.
 void copy_image(const link::Image& image, Core& core);
 
-// The whole file into text; false and why in reason when it cannot be read.
-bool read_whole_file(FileSystem& files, const std::string& path, std::string& text,
-                     std::string& reason);
+// The largest file the simulator reads whole (an image, a board, a test file, a serial
+// input): far more than any of them holds, so that an endless input (/dev/zero) costs no
+// memory.
+inline constexpr std::size_t kLargestInputFile = std::size_t{1} << 24;
+
+// The whole file; nullopt, and "PATH: error: cannot open: REASON" said, when it cannot be
+// read.
+std::optional<std::string> read_input_file(FileSystem& files, const std::string& path,
+                                           link::Diagnostics& diagnostics);
 
 // A file named in another file (a board's input, a test's images): beside it, unless the
 // name is absolute.

@@ -83,12 +83,9 @@ std::optional<SymbolNames> SymbolNames::parse(std::string_view text, std::size_t
 
 std::optional<SymbolNames> read_symbol_file(FileSystem& files, const std::string& path,
                                             link::Diagnostics& diagnostics) {
-  std::string text;
-  std::string reason;
-  if (!read_whole_file(files, path, text, reason)) {
-    diagnostics.error(path, 0, "cannot open: " + reason);
-    return std::nullopt;
-  }
+  const std::optional<std::string> file = read_input_file(files, path, diagnostics);
+  if (!file) return std::nullopt;
+  const std::string& text = *file;
   std::size_t line = 0;
   std::string error;
   std::optional<SymbolNames> names = SymbolNames::parse(text, line, error);

@@ -5,6 +5,7 @@
 #include "link/image.h"
 #include "link/image_writers.h"
 #include "link/link_support.h"
+#include "sim/images.h"
 #include "sim_run.h"
 
 namespace kora::sim {
@@ -132,6 +133,10 @@ TEST(SimulatorTest, BadImagesAreErrorsWithTheirFileAndLine) {
   bad_sum[bad_sum.find('\n') - 1] = '0';
   const std::vector<Case> cases = {
       {{}, {"missing.hex"}, "missing.hex: error: cannot open: No such file or directory\n"},
+      // An endless input (/dev/zero) ends at the limit instead of filling the memory.
+      {{{"big.bin", std::string(kLargestInputFile + 1, '\0')}},
+       {"big.bin@F000"},
+       "big.bin: error: cannot open: larger than 16777216 bytes\n"},
       {{{"a.hex", hex}, {"b.bin", "x"}},
        {"a.hex", "b.bin@F003"},
        "b.bin: error: byte >F003 is already loaded from a.hex\n"},
