@@ -18,15 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> case_names() {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(KORA_GOLDEN_DIR)) {
-    if (entry.is_directory()) names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class GoldenCase : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(GoldenCase, OutputsMatch) {
@@ -62,7 +53,8 @@ TEST_P(GoldenCase, OutputsMatch) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Golden, GoldenCase, ::testing::ValuesIn(case_names()),
+INSTANTIATE_TEST_SUITE_P(Golden, GoldenCase,
+                         ::testing::ValuesIn(subdirectory_names(KORA_GOLDEN_DIR)),
                          [](const auto& info) { return info.param; });
 
 // Every message line of every case, run with --diagnostics=gnu, has the form the error
@@ -72,7 +64,7 @@ TEST(GnuDiagnostics, EditorsReadEveryLineOfEveryCase) {
   const std::regex editors_read("^[^:]+:[0-9]+:[0-9]+: (error|warning|note|fatal error): ");
   const std::regex severity(": (error|warning|note|fatal error): ");
   int lines_read = 0;
-  for (const std::string& name : case_names()) {
+  for (const std::string& name : subdirectory_names(KORA_GOLDEN_DIR)) {
     const fs::path dir = fs::path(KORA_GOLDEN_DIR) / name;
     std::map<std::string, std::string> inputs;
     for (const auto& entry : fs::directory_iterator(dir)) {

@@ -129,16 +129,8 @@ TEST_P(GoldenDiagnostics, EqualTheGnuStream) {
   }
 }
 
-std::vector<std::string> case_names() {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(KORA_GOLDEN_DIR)) {
-    if (entry.is_directory()) names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-INSTANTIATE_TEST_SUITE_P(Golden, GoldenDiagnostics, ::testing::ValuesIn(case_names()),
+INSTANTIATE_TEST_SUITE_P(Golden, GoldenDiagnostics,
+                         ::testing::ValuesIn(subdirectory_names(KORA_GOLDEN_DIR)),
                          [](const auto& info) { return info.param; });
 
 }  // namespace

@@ -48,6 +48,15 @@ std::string read_disk_file(const fs::path& path) {
   return text.str();
 }
 
+std::vector<std::string> subdirectory_names(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.is_directory()) names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 std::string ScratchDirectory::read(const std::string& name) const {
   return read_disk_file(path(name));
 }

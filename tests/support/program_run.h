@@ -42,6 +42,9 @@ class ScratchDirectory {
 // The whole of a file on disk, as a program wrote it.
 std::string read_disk_file(const std::filesystem::path& path);
 
+// The names of the directories in dir, sorted (the golden cases).
+std::vector<std::string> subdirectory_names(const std::filesystem::path& dir);
+
 // What changed between two snapshots: each name added, removed or changed, one a line.
 std::string changes(const std::map<std::string, std::string>& before,
                     const std::map<std::string, std::string>& after);
