@@ -19,6 +19,7 @@
 #include "output/object_writer.h"
 #include "platform/memory_platform.h"
 #include "source/line_numbers.h"
+#include "source/pass_one_notes.h"
 #include "source/scanner.h"
 #include "symbols/expression.h"
 #include "symbols/name_scanner.h"
@@ -73,11 +74,12 @@ class Bench {
   kora::Diagnostics diag{pass, scan};
   kora::SymbolTable symbols{diag};
   kora::NameScanner names{scan, symbols, diag, pass, location, lines};
-  kora::ExpressionEvaluator expr{scan, names, diag, pass};
+  kora::PassOneNotes notes;
+  kora::ExpressionEvaluator expr{scan, names, notes, diag, pass};
   kora::Listing listing{pass, options, location, scan, lines, file, out_stream};
   kora::ObjectWriter object{diag, file};
-  kora::Emitter emitter{pass, location, object, listing, symbols, file};
-  kora::Encoder encoder{scan, expr, emitter, location, pass, diag};
+  kora::Emitter emitter{pass, location, object, listing, symbols, notes, file};
+  kora::Encoder encoder{scan, expr, emitter, notes, location, pass, diag};
 
  private:
   std::string line_;

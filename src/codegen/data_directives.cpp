@@ -5,6 +5,7 @@
 #include "driver/pass.h"
 #include "output/emitter.h"
 #include "output/listing.h"
+#include "source/pass_one_notes.h"
 #include "source/scanner.h"
 #include "symbols/expression.h"
 
@@ -117,6 +118,7 @@ LabelValue DataDirectives::directive_rtext() {
 
 void DataDirectives::directive_byte(bool exchange) {
   const bool truncate = pass_.list().list_opt_byte;
+  if (truncate) notes_.note_varying();
   do {
     const ExpressionValue operand = expr_.evaluate_operand();
     std::uint16_t value = operand.value;
@@ -136,6 +138,7 @@ void DataDirectives::directive_byte(bool exchange) {
 
 void DataDirectives::directive_data(bool exchange) {
   const bool truncate = pass_.list().list_opt_data;
+  if (truncate) notes_.note_varying();
   do {
     const ExpressionValue operand = expr_.evaluate_operand();
     if (truncate) listing_.first_line_only();

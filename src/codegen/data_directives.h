@@ -15,17 +15,22 @@ class ExpressionEvaluator;
 class Listing;
 class LocationCounter;
 class Pass;
+class PassOneNotes;
 class Scanner;
 
 class DataDirectives {
  public:
+  // Pass 1's notes learn of a BYTE or DATA statement whose listing the options cut, which
+  // pass 2 runs again rather than emitting the bytes noted.
   DataDirectives(Scanner& scan, ExpressionEvaluator& expr, const LocationCounter& location,
-                 Emitter& emitter, Listing& listing, const Pass& pass, Diagnostics& diag)
+                 Emitter& emitter, Listing& listing, PassOneNotes& notes, const Pass& pass,
+                 Diagnostics& diag)
       : scan_(scan),
         expr_(expr),
         location_(location),
         emitter_(emitter),
         listing_(listing),
+        notes_(notes),
         pass_(pass),
         diag_(diag) {}
 
@@ -53,6 +58,7 @@ class DataDirectives {
   const LocationCounter& location_;
   Emitter& emitter_;
   Listing& listing_;
+  PassOneNotes& notes_;
   const Pass& pass_;
   Diagnostics& diag_;
 

@@ -5,6 +5,7 @@
 #include "driver/pass.h"
 #include "isa/instruction_forms.h"
 #include "output/emitter.h"
+#include "source/pass_one_notes.h"
 #include "source/scanner.h"
 #include "symbols/attributes.h"
 #include "symbols/expression.h"
@@ -110,6 +111,7 @@ void Encoder::expect_comma() {
 }
 
 void Encoder::emit_displacement() {
+  if (pass_.one()) notes_.note_varying();
   const ExpressionValue target = expr_.evaluate_operand();
   std::uint16_t displacement = target.value;
   if (pass_.two()) {

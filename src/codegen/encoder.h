@@ -16,6 +16,7 @@ class Diagnostics;
 class Emitter;
 class LocationCounter;
 class Pass;
+class PassOneNotes;
 class Scanner;
 
 // An operand as the encoder read it: the mode bits that select the instruction's form, and
@@ -30,11 +31,13 @@ struct EncodedOperand {
 
 class Encoder {
  public:
-  Encoder(Scanner& scan, ExpressionEvaluator& expr, Emitter& emitter,
+  // Pass 1's notes learn which instructions depend on the location.
+  Encoder(Scanner& scan, ExpressionEvaluator& expr, Emitter& emitter, PassOneNotes& notes,
           const LocationCounter& location, const Pass& pass, Diagnostics& diag)
       : scan_(scan),
         expr_(expr),
         emitter_(emitter),
+        notes_(notes),
         location_(location),
         pass_(pass),
         diag_(diag) {}
@@ -73,6 +76,7 @@ class Encoder {
   Scanner& scan_;
   ExpressionEvaluator& expr_;
   Emitter& emitter_;
+  PassOneNotes& notes_;
   const LocationCounter& location_;
   const Pass& pass_;
   Diagnostics& diag_;

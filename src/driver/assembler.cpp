@@ -18,19 +18,19 @@ Assembler::Assembler(Platform& world)
       outputs_(world.files, file_, errors_, diag_),
       reader_(world.files, options_, pass_, scan_, outputs_, errors_, diag_),
       names_(scan_, symbols_, diag_, pass_, location_, reader_.line_numbers()),
-      expr_(scan_, names_, diag_, pass_),
+      expr_(scan_, names_, notes_, diag_, pass_),
       listing_(pass_, options_, location_, scan_, reader_.line_numbers(), file_, world.out),
       printer_(listing_, pass_, reader_, scan_, symbols_, options_, errors_),
       object_(diag_, file_),
-      emitter_(pass_, location_, object_, listing_, symbols_, file_),
+      emitter_(pass_, location_, object_, listing_, symbols_, notes_, file_),
       xref_(listing_, symbols_, pass_),
-      encoder_(scan_, expr_, emitter_, location_, pass_, diag_),
+      encoder_(scan_, expr_, emitter_, notes_, location_, pass_, diag_),
       locations_(scan_, expr_, location_, emitter_, listing_, diag_),
-      data_(scan_, expr_, location_, emitter_, listing_, pass_, diag_),
+      data_(scan_, expr_, location_, emitter_, listing_, notes_, pass_, diag_),
       symbol_directives_(scan_, expr_, names_, data_, listing_, pass_, file_, diag_),
       directive_parts_{locations_, data_, symbol_directives_, reader_, listing_},
-      stmt_(reader_, scan_, names_, symbols_, encoder_, directive_parts_, listing_, location_,
-            pass_, diag_, printer_) {}
+      stmt_(reader_, scan_, names_, symbols_, notes_, encoder_, emitter_, directive_parts_,
+            listing_, location_, pass_, diag_, printer_) {}
 
 int Assembler::end_abnormally() {
   outputs_.abandon();
@@ -98,6 +98,7 @@ void Assembler::reset_file_state() {
   file_.program_id = "NO$IDT  ";
   file_.idt_seen = false;
   emitter_.start_file();
+  notes_.start_file();
 }
 
 bool Assembler::split_base_name(const std::string& argument) {
@@ -155,6 +156,7 @@ void Assembler::run_pass_two() {
   pass_.begin_pass_two(list_options());
   emitter_.begin_pass_two();
   listing_.begin_pass_two();
+  notes_.begin_pass_two();
   reader_.rewind_source();
   start_pass();
   stmt_.assemble_pass();

@@ -27,6 +27,7 @@
 #include "output/object_writer.h"
 #include "platform/platform.h"
 #include "source/directives.h"
+#include "source/pass_one_notes.h"
 #include "source/reader.h"
 #include "source/scanner.h"
 #include "source/statement.h"
@@ -77,6 +78,7 @@ class Assembler {
   Scanner scan_;
   Diagnostics diag_;
   SymbolTable symbols_;
+  PassOneNotes notes_;
   OutputFiles outputs_;
   SourceReader reader_;
   NameScanner names_;

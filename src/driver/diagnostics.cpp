@@ -9,6 +9,7 @@ namespace kora {
 void Diagnostics::report_error(const LineDiagnostic& reported) {
   const Severity severity = diagnostic(reported.code).severity;
   if (severity == Severity::Fatal) throw FatalDiagnostic(reported);
+  ++line_reports_;
   if (!pass_.two() || line_error_count_ >= kMaxLineErrors) return;
   line_errors_[static_cast<std::size_t>(line_error_count_++)] = reported;
   if (severity == Severity::Warning) {

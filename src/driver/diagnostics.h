@@ -49,7 +49,10 @@ class Diagnostics {
   void report_error(DiagnosticCode code, Culprit at) { report_error({code, at}); }
   void report_error(const LineDiagnostic& reported);
   void start_file() { error_count_ = warning_count_ = 0; }
-  void start_line() { line_error_count_ = 0; }
+  void start_line() { line_error_count_ = line_reports_ = 0; }
+  // The diagnostics reported on the line in either pass, recorded or not: pass 1 notes for
+  // pass 2 only what it scanned without one.
+  std::uint32_t line_reports() const { return line_reports_; }
 
   // The character being scanned, and the characters from a column up to it.
   Culprit here() const;
@@ -67,6 +70,7 @@ class Diagnostics {
   const Scanner& scan_;
   std::array<LineDiagnostic, kMaxLineErrors> line_errors_{};
   int line_error_count_ = 0;
+  std::uint32_t line_reports_ = 0;
   std::uint32_t error_count_ = 0;
   std::uint32_t warning_count_ = 0;
 };

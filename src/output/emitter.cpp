@@ -6,6 +6,8 @@
 #include "output/listing.h"
 #include "output/object_writer.h"
 #include "output/symbol_fields.h"
+#include "source/pass_one_notes.h"
+#include "symbols/attributes.h"
 
 namespace kora {
 
@@ -19,8 +21,9 @@ void Emitter::emit_byte(std::uint16_t value) {
   if (pass_.two()) {
     if (!dummy_section_) object_.obj_write_byte(byte);
     listing_.collect_bytes(location_.value(), byte, 0, false);
-  } else if (!origin_seen_) {
-    code_before_origin_ = true;
+  } else {
+    notes_.note_emitted(byte, false, true);
+    if (!origin_seen_) code_before_origin_ = true;
   }
   location_.advance(1);
 }
@@ -30,8 +33,9 @@ void Emitter::emit_word(std::uint16_t value, std::uint16_t attr, std::uint16_t r
     if (!dummy_section_) object_.obj_write_word(value, attr, ref);
     listing_.collect_bytes(location_.value(), static_cast<std::uint8_t>(value >> 8),
                            static_cast<std::uint8_t>(value & 0xFF), true);
-  } else if (!origin_seen_) {
-    code_before_origin_ = true;
+  } else {
+    notes_.note_emitted(value, true, attr == ATTR_CONSTANT && ref == 0);
+    if (!origin_seen_) code_before_origin_ = true;
   }
   location_.advance(2);
 }

@@ -12,18 +12,21 @@ class Listing;
 class LocationCounter;
 class ObjectWriter;
 class Pass;
+class PassOneNotes;
 class SymbolTable;
 struct FileState;
 
 class Emitter {
  public:
+  // In pass 1 what an instruction emits goes to pass 1's notes.
   Emitter(const Pass& pass, LocationCounter& location, ObjectWriter& object, Listing& listing,
-          SymbolTable& symbols, const FileState& file)
+          SymbolTable& symbols, PassOneNotes& notes, const FileState& file)
       : pass_(pass),
         location_(location),
         object_(object),
         listing_(listing),
         symbols_(symbols),
+        notes_(notes),
         file_(file) {}
 
   void start_file();
@@ -52,6 +55,7 @@ class Emitter {
   ObjectWriter& object_;
   Listing& listing_;
   SymbolTable& symbols_;
+  PassOneNotes& notes_;
   const FileState& file_;
   bool dummy_section_ = false;
   bool origin_seen_ = false;

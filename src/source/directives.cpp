@@ -44,16 +44,20 @@ constexpr std::array directive_table{
               })},
     Directive{"BYTE  ", L::Code, label_at_line_start([](const DirectiveParts& parts) {
                 parts.data.directive_byte(false);
-              })},
+              }),
+              true},
     Directive{"DATA  ", L::Code, label_at_line_start([](const DirectiveParts& parts) {
                 parts.data.directive_data(false);
-              })},
+              }),
+              true},
     Directive{"RBYTE ", L::Code, label_at_line_start([](const DirectiveParts& parts) {
                 parts.data.directive_byte(true);
-              })},
+              }),
+              true},
     Directive{"RDATA ", L::Code, label_at_line_start([](const DirectiveParts& parts) {
                 parts.data.directive_data(true);
-              })},
+              }),
+              true},
     // Symbol directives.
     Directive{"EQU   ", L::Value, label_from_handler([](const DirectiveParts& parts) {
                 return parts.symbols.directive_equ();

@@ -47,6 +47,9 @@ struct Directive {
   char name[7];  // six characters, space padded
   ListedAs listed;
   DirectiveHandler handler;
+  // What it does with operands of constants alone is emit bytes and list them, so pass 2
+  // may emit the bytes pass 1 noted instead of running it again.
+  bool emits_bytes_alone = false;
 
   // Runs the handler; the value a label on the line takes, unless it is the line's start.
   std::optional<LabelValue> run(const DirectiveParts& parts) const;

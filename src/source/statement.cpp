@@ -7,8 +7,10 @@
 #include "driver/diagnostic_printer.h"
 #include "driver/diagnostics.h"
 #include "driver/pass.h"
+#include "output/emitter.h"
 #include "output/listing.h"
 #include "source/directives.h"
+#include "source/pass_one_notes.h"
 #include "source/reader.h"
 #include "source/scanner.h"
 #include "symbols/name_scanner.h"
@@ -19,6 +21,7 @@ namespace kora {
 void StatementParser::assemble_pass() {
   Scanner& scan = scan_;
   SourceReader& reader = reader_;
+  const bool pass_one = pass_.one();
   for (;;) {
     directive_ = nullptr;
     line_has_label_ = false;
@@ -26,21 +29,77 @@ void StatementParser::assemble_pass() {
     diag_.start_line();
     reader.read_source_line();
     if (reader.end_of_source()) return;
-    if (scan.current_char == '*') {
-      statement_kind_ = StatementKind::NoOperation;
+    const NotedFields* noted = pass_one ? nullptr : notes_.next_statement(scan.source_line);
+    if (noted != nullptr) {
+      take_noted_fields(*noted);
     } else {
-      if (scan.current_char > ' ') scan_label();
-      skip_spaces();
-      if (scan.current_char == 0) {
-        statement_kind_ = StatementKind::NoOperation;
-      } else {
-        scan_operation();
-        skip_spaces();
-      }
+      scan_fields();
+      if (pass_one) note_fields();
     }
     process_statement();
     if (reader.end_of_source()) return;
   }
+}
+
+void StatementParser::scan_fields() {
+  Scanner& scan = scan_;
+  if (scan.current_char == '*') {
+    statement_kind_ = StatementKind::NoOperation;
+    return;
+  }
+  if (scan.current_char > ' ') scan_label();
+  skip_spaces();
+  if (scan.current_char == 0) {
+    statement_kind_ = StatementKind::NoOperation;
+  } else {
+    scan_operation();
+    skip_spaces();
+  }
+}
+
+void StatementParser::note_fields() {
+  // Only what was scanned without a diagnostic is noted; an invalid operation is not, its
+  // diagnostic naming the field.
+  if (diag_.line_reports() != 0 || statement_kind_ == StatementKind::Invalid ||
+      scan_.scan_ptr > PassOneNotes::kMostNotedPosition) {
+    notes_.note_unscanned_statement(scan_.source_line);
+    return;
+  }
+  NotedFields noted;
+  noted.kind = statement_kind_;
+  if (line_has_label_) {
+    noted.label_length = static_cast<std::uint8_t>(label_.length);
+    noted.label_symbol = label_number_;
+  }
+  noted.instruction = instruction_;
+  if (directive_ != nullptr) {
+    noted.directive = static_cast<std::uint8_t>(directive_ - directive_entries().data());
+  }
+  noted.operands_at = static_cast<std::uint32_t>(scan_.scan_ptr);
+  noted.operand_char = static_cast<std::uint8_t>(scan_.current_char);
+  const bool bytes_alone = statement_kind_ == StatementKind::Instruction ||
+                           (directive_ != nullptr && directive_->emits_bytes_alone);
+  notes_.note_fields(scan_.source_line, noted, bytes_alone);
+}
+
+void StatementParser::take_noted_fields(const NotedFields& noted) {
+  statement_kind_ = noted.kind;
+  if (noted.label_length != 0) {
+    // A label stands in column 1.
+    const ScannedName label =
+        names_.take_noted_symbol(noted.label_symbol, {1, noted.label_length}, true);
+    label_symbol_ = names_.last_symbol();
+    label_ = names_.last_name();
+    take_label(label);
+  }
+  if (noted.kind == StatementKind::Instruction) {
+    instruction_ = noted.instruction;
+  } else if (noted.kind == StatementKind::Directive) {
+    directive_ = &directive_entries()[noted.directive];
+    location_.let_dollar_follow_counter();
+  }
+  scan_.scan_ptr = noted.operands_at;
+  scan_.current_char = noted.operand_char;
 }
 
 void StatementParser::skip_spaces() {
@@ -51,6 +110,7 @@ void StatementParser::scan_label() {
   const ScannedName label = names_.scan_name_operand(NAME_DEFINING);
   if (label.kind == NAME_NONE) return;
   label_symbol_ = names_.last_symbol();
+  label_number_ = names_.last_symbol_number();
   label_ = names_.last_name();
   if (scan_.current_char > ' ') {
     // Characters that cannot belong to a name: reported only as the line's first code.
@@ -58,6 +118,10 @@ void StatementParser::scan_label() {
     while (scan_.current_char > ' ') scan_.next_char();
     if (diag_.line_errors().empty()) diag_.report_error(ERR_INVALID_SYMBOL, diag_.since(junk));
   }
+  take_label(label);
+}
+
+void StatementParser::take_label(const ScannedName& label) {
   if (label.kind == NAME_RESERVED) {
     diag_.report_error(ERR_RESERVED_SYMBOL, label_);
     return;
@@ -114,10 +178,10 @@ void StatementParser::process_statement() {
   std::optional<LabelValue> label_value;
   if (statement_kind_ == StatementKind::Instruction) {
     listing_.start_statement(ListedAs::Code);
-    encoder_.encode_instruction(instruction_);
+    if (!emit_noted_bytes()) encoder_.encode_instruction(instruction_);
   } else if (statement_kind_ == StatementKind::Directive) {
     listing_.start_statement(directive_->listed);
-    label_value = directive_->run(directives_);
+    if (!emit_noted_bytes()) label_value = directive_->run(directives_);
   } else {
     // Listed like an EQU whose value is the location when the line has a label.
     listing_.start_statement(line_has_label_ ? ListedAs::Value : ListedAs::Text);
@@ -129,7 +193,25 @@ void StatementParser::process_statement() {
   listing_.list_collected_bytes();
   if (scan_.current_char > ' ') diag_.report_error(ERR_TRAILING_OPERANDS);
   if (line_has_label_) apply_label_rule(label_value);
+  if (pass_.one()) notes_.finish_statement(diag_.line_reports() == 0);
   if (!diag_.line_errors().empty()) print_line_diagnostics();
+}
+
+bool StatementParser::emit_noted_bytes() {
+  if (pass_.one()) return false;
+  const PassOneNotes::NotedBytes* noted = notes_.bytes_of_statement();
+  if (noted == nullptr) return false;
+  for (std::size_t i = 0; i < noted->count; ++i) {
+    const PassOneNotes::Emitted& item = noted->items[i];
+    if (item.word) {
+      emitter_.emit_word(item.value, ATTR_CONSTANT, 0);
+    } else {
+      emitter_.emit_byte(item.value);
+    }
+  }
+  // Pass 1 met no operand behind the statement's.
+  scan_.current_char = 0;
+  return true;
 }
 
 void StatementParser::apply_label_rule(const std::optional<LabelValue>& label_value) {

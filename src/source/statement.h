@@ -8,39 +8,44 @@
 
 #include "driver/diagnostics.h"
 #include "isa/mnemonics.h"
+#include "source/statement_kind.h"
 #include "symbols/attributes.h"
+#include "symbols/symbol_table.h"
 
 namespace kora {
 
 class DiagnosticPrinter;
+class Emitter;
 class Encoder;
 class Listing;
 class LocationCounter;
 class NameScanner;
 class Pass;
+class PassOneNotes;
 class Scanner;
 class SourceReader;
 class SymbolTable;
 struct DirectiveParts;
 struct Directive;
+struct NotedFields;
+struct ScannedName;
 struct SymbolNode;
-
-// What the operation field of a statement holds: nothing (a comment, a label alone), an
-// instruction, a directive, or a name that is neither.
-enum class StatementKind : std::uint8_t { NoOperation, Instruction, Directive, Invalid };
 
 class StatementParser {
  public:
   // The symbol table learns of the names defined more than once and where they were first.
+  // Pass 1 notes each statement's fields; pass 2 takes them from the notes.
   StatementParser(SourceReader& reader, Scanner& scan, NameScanner& names, SymbolTable& symbols,
-                  Encoder& encoder, const DirectiveParts& directives, Listing& listing,
-                  LocationCounter& location, const Pass& pass, Diagnostics& diag,
-                  DiagnosticPrinter& printer)
+                  PassOneNotes& notes, Encoder& encoder, Emitter& emitter,
+                  const DirectiveParts& directives, Listing& listing, LocationCounter& location,
+                  const Pass& pass, Diagnostics& diag, DiagnosticPrinter& printer)
       : reader_(reader),
         scan_(scan),
         names_(names),
         symbols_(symbols),
+        notes_(notes),
         encoder_(encoder),
+        emitter_(emitter),
         directives_(directives),
         listing_(listing),
         location_(location),
@@ -54,8 +59,17 @@ class StatementParser {
   std::optional<LabelValue> finish_no_operation();
 
  private:
+  // The label, the operation and the blanks behind it, from the text or from the notes.
+  void scan_fields();
+  void take_noted_fields(const NotedFields& noted);
+  // Pass 1: the fields just scanned, for pass 2.
+  void note_fields();
   void scan_label();
+  // The rules a label of the line meets, however it was read.
+  void take_label(const ScannedName& label);
   void scan_operation();
+  // Pass 2: emits the bytes pass 1 noted of the statement; false when it noted none.
+  bool emit_noted_bytes();
   void skip_spaces();
   void apply_label_rule(const std::optional<LabelValue>& label_value);
   // The first definition of the label's name that pass 2 meets, for a name defined again.
@@ -68,7 +82,9 @@ class StatementParser {
   Scanner& scan_;
   NameScanner& names_;
   SymbolTable& symbols_;
+  PassOneNotes& notes_;
   Encoder& encoder_;
+  Emitter& emitter_;
   const DirectiveParts& directives_;
   Listing& listing_;
   LocationCounter& location_;
@@ -80,6 +96,7 @@ class StatementParser {
   const Directive* directive_ = nullptr;
   bool line_has_label_ = false;
   SymbolNode* label_symbol_ = nullptr;
+  SymbolTable::Number label_number_ = SymbolTable::kNoNumber;
   // Where the label and the operation field stand, for the diagnostics that name them.
   Culprit label_;
   Culprit operation_;

@@ -13,6 +13,8 @@ inline constexpr std::uint16_t ATTR_DEFINED = 0x08;
 inline constexpr std::uint16_t ATTR_FORWARD = 0x10;
 inline constexpr std::uint16_t ATTR_KNOWN = 0x20;  // expressions only
 inline constexpr std::uint16_t ATTR_SDEF = 0x40;   // symbols only
+// What an expression of constants alone (numbers, characters, registers) evaluates to.
+inline constexpr std::uint16_t ATTR_CONSTANT = ATTR_ABSOLUTE | ATTR_DEFINED | ATTR_KNOWN;
 
 // A value with its attributes, as a directive hands it to a label on its line.
 struct LabelValue {

@@ -2,6 +2,7 @@
 
 #include "driver/diagnostics.h"
 #include "driver/pass.h"
+#include "source/pass_one_notes.h"
 #include "source/scanner.h"
 #include "symbols/attributes.h"
 #include "symbols/name_scanner.h"
@@ -48,8 +49,23 @@ const ExpressionValue& ExpressionEvaluator::evaluate_operand() {
     expression_ = {0, ATTR_ABSOLUTE | ATTR_DEFINED, 0};
     return expression_;
   }
+  const std::size_t start = scan_.scan_ptr;
+  const bool pass_one = pass_.one();
+  if (!pass_one) {
+    const NotedName* noted = notes_.name_at(static_cast<std::uint32_t>(start));
+    if (noted != nullptr && take_noted(*noted)) return expression_;
+  }
+  const std::uint32_t reports_before = diag_.line_reports();
+  evaluate_text();
+  if (pass_one) note_operand(start, reports_before);
+  return expression_;
+}
+
+void ExpressionEvaluator::evaluate_text() {
   expression_.attr = ATTR_DEFINED;
   expression_.ref = 0;
+  names_variable_ = false;
+  last_term_symbol_ = false;
   const Term result = parse_expression();
   operand_end_ = scan_.column();
   expression_.value = result.value;
@@ -57,13 +73,51 @@ const ExpressionValue& ExpressionEvaluator::evaluate_operand() {
   if ((result.attr & ATTR_ABSOLUTE) != 0) expression_.attr |= ATTR_ABSOLUTE;
   if ((expression_.attr & ATTR_DEFINED) == 0) {
     expression_.value = 0;
-    return expression_;
+    return;
   }
   if ((expression_.attr & ATTR_FORWARD) == 0) expression_.attr |= ATTR_KNOWN;
   if ((expression_.attr & ATTR_EXTERNAL) != 0) {
     expression_.attr &= static_cast<std::uint16_t>(~ATTR_ABSOLUTE);
   }
-  return expression_;
+}
+
+void ExpressionEvaluator::note_operand(std::size_t start, std::uint32_t reports_before) {
+  if (!names_variable_) {
+    // Constants: the same value in pass 2, cheaper read again than noted.
+    if (diag_.line_reports() != reports_before || expression_.attr != ATTR_CONSTANT) {
+      notes_.note_varying();
+    }
+    return;
+  }
+  notes_.note_varying();
+  // A single name is the whole operand when it spans it; its diagnostics of pass 1 (an
+  // undefined symbol) are those of its value, which pass 2 takes afresh.
+  const Culprit name = names_.last_name();
+  if (!last_term_symbol_ || name.column != operand_start_ ||
+      name.length != operand_end_ - operand_start_ || name.length > SymbolTable::symbol_length ||
+      scan_.scan_ptr > PassOneNotes::kMostNotedPosition) {
+    return;
+  }
+  notes_.note_name({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(scan_.scan_ptr),
+                    static_cast<std::uint8_t>(scan_.current_char), names_.last_symbol_number()});
+}
+
+bool ExpressionEvaluator::take_noted(const NotedName& noted) {
+  const SymbolTable::Number number = noted.symbol;
+  if ((names_.symbol_numbered(number).flags & (ATTR_DEFINED | ATTR_EXTERNAL)) != ATTR_DEFINED) {
+    return false;
+  }
+  const Culprit spelled{operand_start_, noted.end - noted.start};
+  const ScannedName name = names_.take_noted_symbol(number, spelled, false);
+  // As a single term is evaluated: its value, absolute as its symbol is, known unless it
+  // is still a forward reference.
+  expression_ = {name.value, ATTR_DEFINED, 0};
+  if ((name.attr & ATTR_ABSOLUTE) != 0) expression_.attr |= ATTR_ABSOLUTE;
+  expression_.attr |= (name.attr & ATTR_FORWARD) != 0 ? ATTR_FORWARD : ATTR_KNOWN;
+  scan_.scan_ptr = noted.end;
+  scan_.current_char = noted.end_char;
+  operand_end_ = scan_.column();
+  return true;
 }
 
 ExpressionEvaluator::Term ExpressionEvaluator::parse_expression() {
@@ -155,6 +209,8 @@ ExpressionEvaluator::Term ExpressionEvaluator::reject_term() {
 
 ExpressionEvaluator::Term ExpressionEvaluator::parse_symbol_term() {
   const ScannedName name = names_.scan_name_operand(NAME_NONE);
+  names_variable_ = names_variable_ || !name.is_register;
+  last_term_symbol_ = name.kind == NAME_SYMBOL;
   std::uint16_t value = name.value;
   const std::uint16_t attr = name.attr;
   const Culprit spelled = names_.last_name();

@@ -11,7 +11,9 @@ namespace kora {
 
 class NameScanner;
 class Pass;
+class PassOneNotes;
 class Scanner;
+struct NotedName;
 
 // What an expression evaluates to: its value, its attribute bits and, when it names an
 // external symbol, that symbol's REF number (0 otherwise).
@@ -23,8 +25,11 @@ struct ExpressionValue {
 
 class ExpressionEvaluator {
  public:
-  ExpressionEvaluator(Scanner& scan, NameScanner& names, Diagnostics& diag, const Pass& pass)
-      : scan_(scan), names_(names), diag_(diag), pass_(pass) {}
+  // Pass 1 notes each operand that is a single name; pass 2 takes the note instead of
+  // reading the operand's text again.
+  ExpressionEvaluator(Scanner& scan, NameScanner& names, PassOneNotes& notes, Diagnostics& diag,
+                      const Pass& pass)
+      : scan_(scan), names_(names), notes_(notes), diag_(diag), pass_(pass) {}
 
   // Evaluates the expression at current_char. The result stands until the next evaluation;
   // a caller keeps its own copy. Kept out of line: inlined in part into each caller, the
@@ -49,6 +54,15 @@ class ExpressionEvaluator {
     bool negate = false;
   };
 
+  // The expression read from the text into expression_.
+  void evaluate_text();
+  // Pass 1: notes the operand just read from `start` when it is a single name, and tells
+  // the notes when it is not a constant read without a diagnostic.
+  void note_operand(std::size_t start, std::uint32_t reports_before);
+  // Pass 2: the name as noted, with its symbol as it now stands; false when the symbol is
+  // undefined or external, whose diagnostics and REF number come from the text.
+  bool take_noted(const NotedName& noted);
+
   // The operator chain, with parenthesised terms to any depth: each opening parenthesis
   // keeps the expression around it on a stack instead of a call, so nesting costs memory in
   // proportion to the line and never the program's stack.
@@ -70,6 +84,7 @@ class ExpressionEvaluator {
 
   Scanner& scan_;
   NameScanner& names_;
+  PassOneNotes& notes_;
   Diagnostics& diag_;
   const Pass& pass_;
   // The expression being read: its attribute bits and REF number as its terms are read,
@@ -78,6 +93,10 @@ class ExpressionEvaluator {
   std::uint32_t operand_start_ = 0;
   std::uint32_t operand_end_ = 0;
   std::vector<OpenParenthesis> open_parentheses_;
+  // The expression read names a symbol or $, whose values a later pass may see otherwise.
+  bool names_variable_ = false;
+  // Its last term was an ordinary symbol.
+  bool last_term_symbol_ = false;
 };
 
 }  // namespace kora

@@ -86,29 +86,45 @@ ScannedName NameScanner::scan_name_operand(int kind) {
   std::memcpy(name, &word, sizeof name);
 
   if (is_location_name(name)) {
-    return {NAME_RESERVED, location_.dollar(), location_.section_attr()};
+    return {NAME_RESERVED, false, location_.dollar(), location_.section_attr()};
   }
   if (const NamedRegister named = named_register(name); named.kind != NamedRegister::None) {
     // A register is an absolute, defined value; ST has no value that an expression may use.
     const std::uint16_t attr =
         named.kind == NamedRegister::Status ? 0 : ATTR_ABSOLUTE | ATTR_DEFINED;
-    return {NAME_RESERVED, named.value, attr};
+    return {NAME_RESERVED, true, named.value, attr};
   }
 
   scanned.kind = NAME_SYMBOL;
-  SymbolNode* symbol = symbols_.find_symbol(key);
-  if (symbol != nullptr) {
-    scanned.attr = symbol->flags;
-    scanned.value = symbol->value;
+  SymbolTable::Number number = symbols_.find_number(key);
+  if (number != SymbolTable::kNoNumber) {
+    const SymbolNode& symbol = symbols_.numbered(number);
+    scanned.attr = symbol.flags;
+    scanned.value = symbol.value;
   } else {
-    symbol = symbols_.enter_symbol(name, key);
+    number = symbols_.enter_number(name, key);
     if (pass_.two()) diag_.report_error(ERR_PASS_CONFLICT, last_name_);
   }
-  last_symbol_ = symbol;
-  if (pass_.two() && pass_.list().list_opt_xref) {
-    symbols_.add_reference(*symbol, lines_.line(), lines_.copy_file(), defining);
-  }
+  last_number_ = number;
+  last_symbol_ = &symbols_.numbered(number);
+  note_reference(*last_symbol_, defining);
   return scanned;
+}
+
+ScannedName NameScanner::take_noted_symbol(SymbolTable::Number number, Culprit spelled,
+                                           bool defining) {
+  SymbolNode& symbol = symbols_.numbered(number);
+  last_name_ = spelled;
+  last_number_ = number;
+  last_symbol_ = &symbol;
+  note_reference(symbol, defining);
+  return {NAME_SYMBOL, false, symbol.value, symbol.flags};
+}
+
+void NameScanner::note_reference(SymbolNode& symbol, bool defining) {
+  if (pass_.two() && pass_.list().list_opt_xref) {
+    symbols_.add_reference(symbol, lines_.line(), lines_.copy_file(), defining);
+  }
 }
 
 }  // namespace kora

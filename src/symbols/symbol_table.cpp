@@ -27,16 +27,17 @@ SymbolTable::Key SymbolTable::key_of(const char* name) {
   return key >> 16;
 }
 
-SymbolNode* SymbolTable::enter_symbol(const char* name, Key key) {
+SymbolTable::Number SymbolTable::enter_number(const char* name, Key key) {
   SymbolNode* node = nullptr;
+  Number number = kNoNumber;
   OrderedIndex::Neighbours neighbours;
   try {
     if (hash_.size() % kChunkNodes == 0) {
       chunks_.push_back(std::make_unique<SymbolNode[]>(kChunkNodes));
     }
-    const NameHash::Index index =
+    number =
         hash_.insert(key, [&](NameHash::Index entry) { return key_of_node(this->node(entry)); });
-    node = &this->node(index);
+    node = &this->node(number);
     std::memcpy(node->name, name, static_cast<std::size_t>(symbol_length));
     neighbours = index_.insert(key, node);
   } catch (const std::bad_alloc&) {
@@ -51,7 +52,7 @@ SymbolNode* SymbolTable::enter_symbol(const char* name, Key key) {
       greater != nullptr && (smaller == nullptr || greater->depth > smaller->depth) ? greater
                                                                                     : smaller;
   if (parent != nullptr) node->depth = parent->depth + 1;
-  return node;
+  return number;
 }
 
 void SymbolTable::add_reference(SymbolNode& node, std::uint32_t line, std::uint32_t file,

@@ -64,15 +64,25 @@ class SymbolTable {
   // of compare_names.
   static Key key_of(const char* name);
 
-  // The node of the name with this key, packed as key_of packs it; null when it is not in
-  // the tree.
-  SymbolNode* find_symbol(Key key) const {
-    const NameHash::Index index = hash_.find(
+  // Nodes are numbered in the order of first entry; a number stands for its node as long
+  // as the tree does, in half the room of a pointer.
+  using Number = NameHash::Index;
+  static constexpr Number kNoNumber = NameHash::kNotFound;
+
+  // The number of the name with this key, packed as key_of packs it; kNoNumber when it is
+  // not in the tree.
+  Number find_number(Key key) const {
+    return hash_.find(
         key, [&](NameHash::Index candidate) { return key_of_node(node(candidate)) == key; });
-    return index == NameHash::kNotFound ? nullptr : &node(index);
   }
+  SymbolNode* find_symbol(Key key) const {
+    const Number number = find_number(key);
+    return number == kNoNumber ? nullptr : &node(number);
+  }
+  SymbolNode& numbered(Number number) const { return node(number); }
   // Enters a padded name that is not in the tree yet as a new leaf.
-  SymbolNode* enter_symbol(const char* name, Key key);
+  Number enter_number(const char* name, Key key);
+  SymbolNode* enter_symbol(const char* name, Key key) { return &node(enter_number(name, key)); }
 
   struct Lookup {
     SymbolNode* node = nullptr;

@@ -320,8 +320,10 @@ TEST_F(Memory, FiftyMegabyteSource) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.err, kBanner + "big.asm\n" + kClean);
-  // Well below the size of the source: it is never held whole.
-  EXPECT_LT(r.max_rss_kib - base, static_cast<long>(size / 1024 / 8))
+  // Well below the size of the source: it is never held whole. Pass 1 keeps a few bytes of
+  // notes a statement for pass 2, at most 12 on lines like these.
+  const auto lines = count * static_cast<std::size_t>(std::count(block.begin(), block.end(), '\n'));
+  EXPECT_LT(r.max_rss_kib - base, static_cast<long>(size / 1024 / 8 + lines * 12 / 1024))
       << "peak " << r.max_rss_kib << " KiB, a one-line source " << base << " KiB";
 }
 

@@ -19,6 +19,7 @@
 #include "output/object_writer.h"
 #include "platform/memory_platform.h"
 #include "source/line_numbers.h"
+#include "source/pass_one_notes.h"
 #include "source/scanner.h"
 #include "symbols/expression.h"
 #include "symbols/name_scanner.h"
@@ -82,11 +83,12 @@ class CodeParts : public ScanningParts {
   FileState file;
   std::string out;
   StringOutputStream out_stream{out};
-  ExpressionEvaluator expr{scanner, names, diag, pass};
+  PassOneNotes notes;
+  ExpressionEvaluator expr{scanner, names, notes, diag, pass};
   ObjectWriter object{diag, file};
   Listing listing{pass, options, location, scanner, lines, file, out_stream};
-  Emitter emitter{pass, location, object, listing, symbols, file};
-  DataDirectives data{scanner, expr, location, emitter, listing, pass, diag};
+  Emitter emitter{pass, location, object, listing, symbols, notes, file};
+  DataDirectives data{scanner, expr, location, emitter, listing, notes, pass, diag};
   SymbolDirectives symbol_directives{scanner, expr, names, data, listing, pass, file, diag};
 };
 

@@ -248,7 +248,8 @@ class Harness : public ScanningParts {
     return e;
   }
 
-  ExpressionEvaluator expr{scanner, names, diag, pass};
+  PassOneNotes notes;
+  ExpressionEvaluator expr{scanner, names, notes, diag, pass};
 };
 
 struct AttrCase {
