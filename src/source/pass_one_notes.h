@@ -61,7 +61,8 @@ class PassOneNotes {
   // line passes here.
   void note_fields(std::string_view line, const NotedFields& fields, bool bytes_alone) {
     std::uint64_t record = kFieldsNoted | static_cast<std::uint64_t>(fields.kind) << kKindShift |
-                           fields.label_length | line_check(line) << kLineCheckShift |
+                           (fields.label_length & kLabelLengthMask) |
+                           line_check(line) << kLineCheckShift |
                            static_cast<std::uint64_t>(fields.operands_at) << kOperandsAtShift |
                            static_cast<std::uint64_t>(fields.operand_char) << kOperandCharShift;
     if (fields.kind == StatementKind::Directive) {
