@@ -74,6 +74,13 @@ constexpr NamedRegister named_register(const char* name) {
   return {};
 }
 
+// True when a name that starts with this upper-case character may name a register of the
+// register file or a peripheral register (ST aside): a quick test before the whole name.
+constexpr bool may_name_numbered_register(char first) {
+  return first == REGISTER_A_NAME || first == REGISTER_B_NAME || first == REGISTER_PREFIX ||
+         first == PERIPHERAL_PREFIX;
+}
+
 // The register of the register file that a name in any case stands for ("a", "B", "R12"),
 // by the rule above; nullopt for any other name and for R256 and beyond.
 std::optional<std::uint8_t> file_register(std::string_view name);

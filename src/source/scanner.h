@@ -94,6 +94,12 @@ class Scanner {
     const std::size_t at = scan_ptr + ahead;
     return at < source_line.size() ? static_cast<std::uint8_t>(source_line[at]) : 0;
   }
+  // True when the raw character `ahead` of scan_ptr ends an operand: a comma, a blank or
+  // the line's end.
+  bool operand_ends(std::size_t ahead) const {
+    const std::uint8_t c = peek(ahead);
+    return c <= ' ' || c == ',';
+  }
   // The 1-based column of current_char in the line as read (a tab is one column), and the
   // column behind the line once its end has been taken.
   std::uint32_t column() const {

@@ -1,5 +1,8 @@
 #include "symbols/expression.h"
 
+#include <array>
+#include <optional>
+
 #include "driver/diagnostics.h"
 #include "driver/pass.h"
 #include "source/pass_one_notes.h"
@@ -26,6 +29,12 @@ bool is_operator(std::uint16_t c) {
 
 bool is_letter(std::uint16_t c) { return c >= 'A' && c <= 'Z'; }
 bool is_digit(std::uint16_t c) { return c >= '0' && c <= '9'; }
+
+constexpr std::array<std::uint8_t, 256> decimal_digits = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (int c = '0'; c <= '9'; ++c) table[static_cast<std::size_t>(c)] = 1;
+  return table;
+}();
 
 }  // namespace
 
@@ -55,10 +64,38 @@ const ExpressionValue& ExpressionEvaluator::evaluate_operand() {
     const NotedName* noted = notes_.name_at(static_cast<std::uint32_t>(start));
     if (noted != nullptr && take_noted(*noted)) return expression_;
   }
+  if (evaluate_lone_constant()) return expression_;
   const std::uint32_t reports_before = diag_.line_reports();
   evaluate_text();
   if (pass_one) note_operand(start, reports_before);
   return expression_;
+}
+
+bool ExpressionEvaluator::evaluate_lone_constant() {
+  std::uint16_t value = 0;
+  if (is_digit(scan_.current_char)) {
+    const Scanner::Run run = scan_.peek_run(decimal_digits);
+    if (run.length == Scanner::kRunLimit ||
+        !scan_.operand_ends(static_cast<std::size_t>(run.length - 1))) {
+      return false;
+    }
+    // Modulo 65536, as parse_number's digit-by-digit sum wraps.
+    std::uint32_t sum = 0;
+    for (int shift = 8 * (run.length - 1); shift >= 0; shift -= 8) {
+      sum = sum * 10 + ((run.packed >> shift) & 0x0F);
+    }
+    value = static_cast<std::uint16_t>(sum);
+    scan_.take_run(run.length);
+  } else if (const std::optional<std::uint16_t> named = names_.take_lone_register()) {
+    value = *named;
+  } else {
+    return false;
+  }
+  expression_ = {value, ATTR_CONSTANT, 0};
+  names_variable_ = false;
+  last_term_symbol_ = false;
+  operand_end_ = scan_.column();
+  return true;
 }
 
 void ExpressionEvaluator::evaluate_text() {

@@ -54,6 +54,10 @@ class ExpressionEvaluator {
     bool negate = false;
   };
 
+  // The commonest operands, a decimal number or a register's name standing alone, read
+  // without the operator chain into expression_, with the value, attributes and culprit
+  // evaluate_text gives them; false, with nothing read, for any other operand.
+  bool evaluate_lone_constant();
   // The expression read from the text into expression_.
   void evaluate_text();
   // Pass 1: notes the operand just read from `start` when it is a single name, and tells

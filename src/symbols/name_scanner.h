@@ -2,7 +2,9 @@
 // symbol table, and the reserved names of the registers and of the location, $.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <optional>
 
 #include "driver/diagnostics.h"
 #include "symbols/symbol_table.h"
@@ -21,14 +23,25 @@ enum NameKind : std::uint8_t {
   NAME_DEFINING = 3
 };
 
-// Small enough to come back in one register: every name of every operand passes here.
+// One word, so that it comes back in one register: every name of every operand passes here.
 struct ScannedName {
   NameKind kind = NAME_NONE;
   // A register's name (NAME_RESERVED): its value is the same in every pass, as $'s is not.
   bool is_register = false;
   std::uint16_t value = 0;
   std::uint16_t attr = 0;
+  // Pads the struct to the word that packed() builds.
+  std::uint16_t unused = 0;
+
+  // Built as a word in a register: a struct filled a field at a time on several paths is
+  // stored in pieces and read back whole, a load the processor cannot forward from them.
+  static ScannedName packed(NameKind kind, bool is_register, std::uint16_t value,
+                            std::uint16_t attr) {
+    return std::bit_cast<ScannedName>(std::uint64_t{kind} | std::uint64_t{is_register} << 8 |
+                                      std::uint64_t{value} << 16 | std::uint64_t{attr} << 32);
+  }
 };
+static_assert(sizeof(ScannedName) == sizeof(std::uint64_t));
 
 class NameScanner {
  public:
@@ -46,6 +59,10 @@ class NameScanner {
   // Scans a name at current_char: its kind, value and attributes. A kind of NAME_DEFINING
   // records the reference as a definition.
   ScannedName scan_name_operand(int kind);
+  // A register's name at current_char with the operand's end right behind it (a comma, a
+  // blank or the line's end), taken as scan_name_operand would take it: its value. Nothing
+  // is taken from any other text.
+  std::optional<std::uint16_t> take_lone_register();
   // Takes the symbol of the number as if its name had been scanned where `spelled` says:
   // for a name pass 1 noted, whose text pass 2 need not scan again.
   ScannedName take_noted_symbol(SymbolTable::Number number, Culprit spelled, bool defining);

@@ -70,6 +70,8 @@ const DataCase kDataCases[] = {
     {"70000", "11 70", {}},
     {"99999", "86 9F", {}},
     {">FFFFF", "FF FF", {}},
+    {"1234567", "D6 87", {}},
+    {"12345678", "61 4E", {}},
     // Hexadecimal and binary constants.
     {">1F", "00 1F", {}},
     {"#1F", "00 1F", {}},
@@ -145,6 +147,10 @@ const DataCase kDataCases[] = {
     {"A", "00 00", {}},
     {"B", "00 01", {}},
     {"seven", "00 07", {}},
+    {"r5,b", "00 05 00 01", {}},
+    {"R5\t;R6", "00 05", {}},
+    {"R5+1", "00 06", {}},
+    {"A1", "C:0000", {7}},
     // Inside a directive $ is the location reached so far.
     {"$", "C:0120", {}},
     {"$,$", "C:0120 C:0122", {}},
