@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "driver/diagnostics.h"
+#include "symbols/tree_order.h"
 
 namespace kora {
 
@@ -28,31 +29,34 @@ SymbolTable::Key SymbolTable::key_of(const char* name) {
 }
 
 SymbolTable::Number SymbolTable::enter_number(const char* name, Key key) {
-  SymbolNode* node = nullptr;
   Number number = kNoNumber;
-  OrderedIndex::Neighbours neighbours;
   try {
     if (hash_.size() % kChunkNodes == 0) {
       chunks_.push_back(std::make_unique<SymbolNode[]>(kChunkNodes));
     }
     number =
         hash_.insert(key, [&](NameHash::Index entry) { return key_of_node(this->node(entry)); });
-    node = &this->node(number);
-    std::memcpy(node->name, name, static_cast<std::size_t>(symbol_length));
-    neighbours = index_.insert(key, node);
+    std::memcpy(node(number).name, name, static_cast<std::size_t>(symbol_length));
   } catch (const std::bad_alloc&) {
     diag_.report_error(ERR_TOO_MANY_SYMBOLS);
   }
-  // A new name becomes a leaf under the deeper of its two in-order neighbours, which is
-  // where an insertion walking down from the root would put it; the first name is the
-  // root, at depth 0.
-  const SymbolNode* greater = neighbours.greater;
-  const SymbolNode* smaller = neighbours.smaller;
-  const SymbolNode* parent =
-      greater != nullptr && (smaller == nullptr || greater->depth > smaller->depth) ? greater
-                                                                                    : smaller;
-  if (parent != nullptr) node->depth = parent->depth + 1;
   return number;
+}
+
+void SymbolTable::order_names() const {
+  const auto count = static_cast<Number>(hash_.size());
+  std::vector<TreeEntry> entries(count);
+  for (Number number = 0; number < count; ++number) {
+    entries[number] = {key_of_node(node(number)), number};
+  }
+  const std::vector<std::uint32_t> parents = tree_parents(entries);
+  // A parent was entered before its children, so its depth is known when theirs is set.
+  for (Number number = 0; number < count; ++number) {
+    const std::uint32_t parent = parents[number];
+    node(number).depth = parent == kNoParent ? 0 : node(parent).depth + 1;
+  }
+  ascending_.resize(count);
+  for (Number i = 0; i < count; ++i) ascending_[i] = entries[i].entry;
 }
 
 void SymbolTable::add_reference(SymbolNode& node, std::uint32_t line, std::uint32_t file,
@@ -75,7 +79,7 @@ void SymbolTable::add_reference(SymbolNode& node, std::uint32_t line, std::uint3
 
 void SymbolTable::free_symbol_tree() {
   hash_.clear();
-  index_.clear();
+  std::vector<Number>().swap(ascending_);
   refs_.clear();
   chunks_.clear();
   defined_again_.clear();

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "symbols/name_hash.h"
-#include "symbols/ordered_index.h"
 
 namespace kora {
 
@@ -43,7 +42,7 @@ struct SymbolNode {
   char name[8] = {};  // six significant characters, space padded
   std::uint16_t value = 0;
   std::uint16_t flags = 0;
-  std::uint32_t depth = 0;  // the root has depth 0
+  std::uint32_t depth = 0;  // the root has depth 0; set when a walk orders the names
   RefNode* refs = nullptr;
   RefNode* refs_tail = nullptr;
 };
@@ -107,10 +106,12 @@ class SymbolTable {
   const DefinitionPlace* first_definition(const SymbolNode& node) const;
 
   // Visits every node in descending order of names, as a walk of the greater subtree,
-  // the node, then the smaller subtree would, without recursion.
+  // the node, then the smaller subtree would, without recursion; each node's depth is set
+  // by then.
   template <typename Visit>
   void for_each_descending(Visit visit) const {
-    index_.for_each_descending(visit);
+    if (ascending_.size() != hash_.size()) order_names();
+    for (auto it = ascending_.rbegin(); it != ascending_.rend(); ++it) visit(node(*it));
   }
 
  private:
@@ -130,14 +131,19 @@ class SymbolTable {
     return word >> 16;
   }
 
+  // Sorts the names and sets every node's depth, for the walks: worked out again only
+  // once the table has grown since.
+  void order_names() const;
+
   Diagnostics& diag_;
   // The tree's shape follows only the order of first entry; a name is found through the
-  // hash, and the ordered index gives a new name its place and every walk its descending
-  // order, without walking the tree.
+  // hash, and a walk takes its order from the names sorted when it starts.
   std::vector<std::unique_ptr<SymbolNode[]>> chunks_;
   std::deque<RefNode> refs_;
   NameHash hash_;
-  OrderedIndex index_;
+  // The node numbers in ascending order of names, as order_names left them: a cache of
+  // what the nodes already say, so the walks, which only read the table, may renew it.
+  mutable std::vector<Number> ascending_;
   std::unordered_map<const SymbolNode*, DefinitionPlace> defined_again_;
 };
 
