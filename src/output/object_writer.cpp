@@ -1,5 +1,6 @@
 #include "output/object_writer.h"
 
+#include <array>
 #include <string>
 
 #include "driver/diagnostics.h"
@@ -29,12 +30,25 @@ void ObjectWriter::obj_put_hex_byte(std::uint16_t v) {
   obj_put_char(hex_digit(v));
 }
 
+namespace {
+
+// What the two digits of each byte add to the checksum.
+constexpr std::array<std::uint16_t, 256> kPairSums = [] {
+  std::array<std::uint16_t, 256> sums{};
+  for (std::size_t v = 0; v < sums.size(); ++v) {
+    sums[v] = add_to_sum(add_to_sum(0, kHexPairs[v][0]), kHexPairs[v][1]);
+  }
+  return sums;
+}();
+
+}  // namespace
+
 void ObjectWriter::obj_put_hex_word(std::uint16_t v) {
-  // Every code word passes here: its four digits go into the record at once.
-  char* digits = obj_record_buffer_.data() + obj_record_length_;
-  put_hex_word(digits, v);
-  for (std::size_t i = 0; i < kWordDigits; ++i)
-    obj_checksum_ = add_to_sum(obj_checksum_, digits[i]);
+  // Every code word passes here: its four digits go into the record at once, and into the
+  // checksum a byte's pair at a time.
+  put_hex_word(obj_record_buffer_.data() + obj_record_length_, v);
+  obj_checksum_ =
+      static_cast<std::uint16_t>(obj_checksum_ + kPairSums[v >> 8] + kPairSums[v & 0xFF]);
   obj_record_length_ += kWordDigits;
 }
 

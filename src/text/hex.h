@@ -4,8 +4,10 @@
 // linker and the object tools append them to strings.
 #pragma once
 
+#include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,10 +16,19 @@ namespace kora {
 
 inline char hex_digit(unsigned v) { return "0123456789ABCDEF"[v & 0xF]; }
 
+// The two digits of every byte, high first: a byte is put with one two-byte copy, as the
+// listing's byte columns and the object file's code fields put one for every byte.
+inline constexpr std::array<std::array<char, 2>, 256> kHexPairs = [] {
+  std::array<std::array<char, 2>, 256> pairs{};
+  for (unsigned v = 0; v < pairs.size(); ++v) {
+    pairs[v] = {"0123456789ABCDEF"[v >> 4], "0123456789ABCDEF"[v & 0xF]};
+  }
+  return pairs;
+}();
+
 // The two digits of the low 8 bits of v; returns the position behind them.
 inline char* put_hex_byte(char* out, unsigned v) {
-  out[0] = hex_digit(v >> 4);
-  out[1] = hex_digit(v);
+  std::memcpy(out, kHexPairs[v & 0xFF].data(), 2);
   return out + 2;
 }
 
