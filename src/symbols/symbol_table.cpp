@@ -49,11 +49,14 @@ void SymbolTable::order_names() const {
   for (Number number = 0; number < count; ++number) {
     entries[number] = {key_of_node(node(number)), number};
   }
-  const std::vector<std::uint32_t> parents = tree_parents(entries);
-  // A parent was entered before its children, so its depth is known when theirs is set.
+  // A parent was entered before its children, so its depth is known when theirs is set;
+  // the depths are worked out beside the nodes, where a parent's is read from a few bytes
+  // rather than from its whole node.
+  std::vector<std::uint32_t> depths = tree_parents(entries);
   for (Number number = 0; number < count; ++number) {
-    const std::uint32_t parent = parents[number];
-    node(number).depth = parent == kNoParent ? 0 : node(parent).depth + 1;
+    const std::uint32_t parent = depths[number];
+    depths[number] = parent == kNoParent ? 0 : depths[parent] + 1;
+    node(number).depth = depths[number];
   }
   ascending_.resize(count);
   for (Number i = 0; i < count; ++i) ascending_[i] = entries[i].entry;

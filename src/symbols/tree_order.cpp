@@ -1,12 +1,33 @@
 #include "symbols/tree_order.h"
 
-#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <utility>
 
 namespace kora {
+namespace {
+
+// Least significant byte first, each pass stable: a few passes over the entries instead of
+// a comparison sort's many, and a byte that all keys share (the first letter of a program's
+// labels, the zero bytes above six characters) costs only its count.
+void sort_by_key(std::vector<TreeEntry>& entries) {
+  if (entries.empty()) return;
+  std::vector<TreeEntry> sorted(entries.size());
+  for (unsigned shift = 0; shift < 64; shift += 8) {
+    std::array<std::size_t, 256> starts{};
+    for (const TreeEntry& e : entries) ++starts[e.key >> shift & 0xFF];
+    if (starts[entries.front().key >> shift & 0xFF] == entries.size()) continue;
+    std::size_t start = 0;
+    for (std::size_t& bucket : starts) start += std::exchange(bucket, start);
+    for (const TreeEntry& e : entries) sorted[starts[e.key >> shift & 0xFF]++] = e;
+    entries.swap(sorted);
+  }
+}
+
+}  // namespace
 
 std::vector<std::uint32_t> tree_parents(std::vector<TreeEntry>& entries) {
-  std::sort(entries.begin(), entries.end(),
-            [](const TreeEntry& a, const TreeEntry& b) { return a.key < b.key; });
+  sort_by_key(entries);
   std::vector<std::uint32_t> parents(entries.size(), kNoParent);
   // In key order, the entries that nothing greater seen so far hangs below: each entered
   // after the one beneath it on the stack, whose greater child it is. A new key takes the

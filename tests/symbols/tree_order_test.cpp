@@ -44,9 +44,20 @@ std::vector<Order> orders() {
     for (Key k = start; k < start + 100; ++k) runs.push_back(k);
     if (start == 1) break;
   }
-  return {{"ascending", ascending}, {"descending", descending},
-          {"random", random},       {"forward", forward},
-          {"runs", runs},           {"one", {5}}};
+  // Keys that differ in every byte of six characters, as names do.
+  std::vector<Key> wide;
+  std::mt19937_64 random_keys(11);
+  for (std::set<Key> taken; wide.size() < kCount;) {
+    const Key key = random_keys() >> 16;
+    if (taken.insert(key).second) wide.push_back(key);
+  }
+  return {{"ascending", ascending},
+          {"wide", wide},
+          {"descending", descending},
+          {"random", random},
+          {"forward", forward},
+          {"runs", runs},
+          {"one", {5}}};
 }
 
 // The parent of each entry when the keys are inserted one by one from the root down.
