@@ -1,6 +1,7 @@
 // The mnemonic table: every instruction with its code byte and format.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -29,6 +30,16 @@ struct Instruction {
   std::uint8_t code = 0;
   Format format = Format::NoOperand;
 };
+
+// The instruction a word packs, its code in the low byte and its format in the high one.
+// Made as a whole, so that it is stored with one write: stored a byte at a time and read
+// back whole, it would stall the read.
+constexpr Instruction unpack_instruction(std::uint16_t word) {
+  if constexpr (std::endian::native == std::endian::big) {
+    word = static_cast<std::uint16_t>(word << 8 | word >> 8);
+  }
+  return std::bit_cast<Instruction>(word);
+}
 
 struct Mnemonic {
   char name[7];  // six characters, space padded

@@ -51,7 +51,7 @@ const NotedFields* PassOneNotes::next_statement(std::string_view line) {
   if (fields_.label_length != 0) fields_.label_symbol = labels_[next_label_++];
   const auto operation = static_cast<std::uint16_t>(record >> kOperationShift);
   fields_.directive = static_cast<std::uint8_t>(operation);
-  fields_.instruction = {static_cast<std::uint8_t>(operation), static_cast<Format>(operation >> 8)};
+  fields_.instruction = unpack_instruction(operation);
   fields_.operands_at = static_cast<std::uint16_t>(record >> kOperandsAtShift);
   fields_.operand_char = static_cast<std::uint8_t>(record >> kOperandCharShift);
   if ((record & kBytesNoted) != 0) take_noted_bytes();

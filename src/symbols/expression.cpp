@@ -49,26 +49,30 @@ bool ExpressionEvaluator::skip_to_term_end() {
   return false;
 }
 
-const ExpressionValue& ExpressionEvaluator::evaluate_operand() {
+ExpressionValue ExpressionEvaluator::evaluate_operand() {
+  read_operand();
+  return ExpressionValue::packed(expression_.value, expression_.attr, expression_.ref);
+}
+
+void ExpressionEvaluator::read_operand() {
   const std::uint16_t c = scan_.current_char;
   operand_start_ = scan_.column();
   if (c == ' ' || c == 0) {
     operand_end_ = operand_start_;
     diag_.report_error(ERR_MISSING_OPERAND);
     expression_ = {0, ATTR_ABSOLUTE | ATTR_DEFINED, 0};
-    return expression_;
+    return;
   }
   const std::size_t start = scan_.scan_ptr;
   const bool pass_one = pass_.one();
   if (!pass_one) {
     const NotedName* noted = notes_.name_at(static_cast<std::uint32_t>(start));
-    if (noted != nullptr && take_noted(*noted)) return expression_;
+    if (noted != nullptr && take_noted(*noted)) return;
   }
-  if (evaluate_lone_constant()) return expression_;
+  if (evaluate_lone_constant()) return;
   const std::uint32_t reports_before = diag_.line_reports();
   evaluate_text();
   if (pass_one) note_operand(start, reports_before);
-  return expression_;
 }
 
 bool ExpressionEvaluator::evaluate_lone_constant() {

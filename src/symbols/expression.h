@@ -2,6 +2,8 @@
 // attributes (absolute, relocatable, external, defined, forward, known) of every value.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -21,7 +23,16 @@ struct ExpressionValue {
   std::uint16_t value = 0;
   std::uint16_t attr = 0;
   std::uint16_t ref = 0;
+  // Pads the struct to the word that packed() builds.
+  std::uint16_t unused = 0;
+
+  // Built as a word in a register, as evaluate_operand hands it back: a value stored a
+  // field at a time and copied whole would stall the copy.
+  static ExpressionValue packed(std::uint16_t value, std::uint16_t attr, std::uint16_t ref) {
+    return std::bit_cast<ExpressionValue>(std::array<std::uint16_t, 4>{value, attr, ref, 0});
+  }
 };
+static_assert(sizeof(ExpressionValue) == sizeof(std::uint64_t));
 
 class ExpressionEvaluator {
  public:
@@ -31,10 +42,9 @@ class ExpressionEvaluator {
                       const Pass& pass)
       : scan_(scan), names_(names), notes_(notes), diag_(diag), pass_(pass) {}
 
-  // Evaluates the expression at current_char. The result stands until the next evaluation;
-  // a caller keeps its own copy. Kept out of line: inlined in part into each caller, the
-  // parse cost more than the call saves.
-  [[gnu::noinline]] const ExpressionValue& evaluate_operand();
+  // Evaluates the expression at current_char. Kept out of line: inlined in part into each
+  // caller, the parse cost more than the call saves.
+  [[gnu::noinline]] ExpressionValue evaluate_operand();
   // Where the expression evaluated last stands on the line.
   Culprit operand() const { return {operand_start_, operand_end_ - operand_start_}; }
 
@@ -54,6 +64,8 @@ class ExpressionEvaluator {
     bool negate = false;
   };
 
+  // The expression at current_char read into expression_.
+  void read_operand();
   // The commonest operands, a decimal number or a register's name standing alone, read
   // without the operator chain into expression_, with the value, attributes and culprit
   // evaluate_text gives them; false, with nothing read, for any other operand.

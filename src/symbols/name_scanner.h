@@ -2,6 +2,7 @@
 // symbol table, and the reserved names of the registers and of the location, $.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <optional>
@@ -37,8 +38,8 @@ struct ScannedName {
   // stored in pieces and read back whole, a load the processor cannot forward from them.
   static ScannedName packed(NameKind kind, bool is_register, std::uint16_t value,
                             std::uint16_t attr) {
-    return std::bit_cast<ScannedName>(std::uint64_t{kind} | std::uint64_t{is_register} << 8 |
-                                      std::uint64_t{value} << 16 | std::uint64_t{attr} << 32);
+    const auto head = std::bit_cast<std::uint16_t>(std::array<std::uint8_t, 2>{kind, is_register});
+    return std::bit_cast<ScannedName>(std::array<std::uint16_t, 4>{head, value, attr, 0});
   }
 };
 static_assert(sizeof(ScannedName) == sizeof(std::uint64_t));
