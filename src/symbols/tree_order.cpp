@@ -8,18 +8,24 @@ namespace kora {
 namespace {
 
 // Least significant byte first, each pass stable: a few passes over the entries instead of
-// a comparison sort's many, and a byte that all keys share (the first letter of a program's
-// labels, the zero bytes above six characters) costs only its count.
+// a comparison sort's many. The bytes are counted in one pass over the entries, and a byte
+// that all keys share (the first letter of a program's labels, the zero bytes above six
+// characters) costs no pass of its own.
 void sort_by_key(std::vector<TreeEntry>& entries) {
   if (entries.empty()) return;
+  constexpr std::size_t kKeyBytes = sizeof(TreeEntry::key);
+  std::array<std::array<std::size_t, 256>, kKeyBytes> starts{};
+  for (const TreeEntry& e : entries) {
+    for (std::size_t byte = 0; byte < kKeyBytes; ++byte) ++starts[byte][e.key >> (8 * byte) & 0xFF];
+  }
   std::vector<TreeEntry> sorted(entries.size());
-  for (unsigned shift = 0; shift < 64; shift += 8) {
-    std::array<std::size_t, 256> starts{};
-    for (const TreeEntry& e : entries) ++starts[e.key >> shift & 0xFF];
-    if (starts[entries.front().key >> shift & 0xFF] == entries.size()) continue;
+  for (std::size_t byte = 0; byte < kKeyBytes; ++byte) {
+    const unsigned shift = 8 * static_cast<unsigned>(byte);
+    std::array<std::size_t, 256>& bucket_starts = starts[byte];
+    if (bucket_starts[entries.front().key >> shift & 0xFF] == entries.size()) continue;
     std::size_t start = 0;
-    for (std::size_t& bucket : starts) start += std::exchange(bucket, start);
-    for (const TreeEntry& e : entries) sorted[starts[e.key >> shift & 0xFF]++] = e;
+    for (std::size_t& bucket : bucket_starts) start += std::exchange(bucket, start);
+    for (const TreeEntry& e : entries) sorted[bucket_starts[e.key >> shift & 0xFF]++] = e;
     entries.swap(sorted);
   }
 }
