@@ -86,7 +86,7 @@ bool ExpressionEvaluator::evaluate_lone_constant() {
     // Modulo 65536, as parse_number's digit-by-digit sum wraps.
     std::uint32_t sum = 0;
     for (int shift = 8 * (run.length - 1); shift >= 0; shift -= 8) {
-      sum = sum * 10 + ((run.packed >> shift) & 0x0F);
+      sum = sum * 10 + static_cast<std::uint32_t>((run.packed >> shift) & 0x0F);
     }
     value = static_cast<std::uint16_t>(sum);
     scan_.take_run(run.length);
