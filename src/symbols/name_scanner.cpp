@@ -28,10 +28,10 @@ constexpr std::array<std::uint8_t, 256> symbol_chars = [] {
 
 bool is_name_start(std::uint16_t c) { return (c >= 'A' && c <= 'Z') || c == '$'; }
 
-// A name's significant characters as the table finds it by: its key, the characters packed
-// high first and padded with spaces to six, and its text, those six and two more spaces.
-// Unpacked from the key: stored one by one and loaded as one word, the characters would
-// stall.
+// A name as the symbol table and the reserved names know it: its key, the significant
+// characters packed high first and padded with spaces to six, and its text, those six and
+// two more spaces. The text is unpacked from the key: stored one by one and loaded as one
+// word, the characters would stall.
 struct PaddedName {
   SymbolTable::Key key = 0;
   char text[8] = {};

@@ -14,14 +14,14 @@
 
 namespace kora {
 
-inline char hex_digit(unsigned v) { return "0123456789ABCDEF"[v & 0xF]; }
+constexpr char hex_digit(unsigned v) { return "0123456789ABCDEF"[v & 0xF]; }
 
 // The two digits of every byte, high first: a byte is put with one two-byte copy, as the
 // listing's byte columns and the object file's code fields put one for every byte.
 inline constexpr std::array<std::array<char, 2>, 256> kHexPairs = [] {
   std::array<std::array<char, 2>, 256> pairs{};
   for (unsigned v = 0; v < pairs.size(); ++v) {
-    pairs[v] = {"0123456789ABCDEF"[v >> 4], "0123456789ABCDEF"[v & 0xF]};
+    pairs[v] = {hex_digit(v >> 4), hex_digit(v)};
   }
   return pairs;
 }();
