@@ -43,11 +43,28 @@ SymbolTable::Number SymbolTable::enter_number(const char* name, Key key) {
   return number;
 }
 
+namespace {
+
+// A name's six characters in six bits each, high first, so that its key and its node's
+// number share the word the sort moves: a name holds only spaces, $, digits and letters
+// (0x20 to 0x5A), whose order c - 0x20 keeps.
+std::uint64_t order_key(const SymbolNode& node) {
+  std::uint64_t key = 0;
+  for (int i = 0; i < SymbolTable::symbol_length; ++i) {
+    key = key << 6 | ((static_cast<unsigned char>(node.name[i]) - 0x20u) & 0x3Fu);
+  }
+  return key;
+}
+static_assert(6 * SymbolTable::symbol_length <= kTreeKeyBits);
+static_assert(NameHash::kMaxEntries < std::size_t{1} << kEntryBits);
+
+}  // namespace
+
 void SymbolTable::order_names() const {
   const auto count = static_cast<Number>(hash_.size());
   std::vector<TreeEntry> entries(count);
   for (Number number = 0; number < count; ++number) {
-    entries[number] = {key_of_node(node(number)), number};
+    entries[number] = tree_entry(order_key(node(number)), number);
   }
   // A parent was entered before its children, so its depth is known when theirs is set;
   // the depths are worked out beside the nodes, where a parent's is read from a few bytes
@@ -59,7 +76,7 @@ void SymbolTable::order_names() const {
     node(number).depth = depths[number];
   }
   ascending_.resize(count);
-  for (Number i = 0; i < count; ++i) ascending_[i] = entries[i].entry;
+  for (Number i = 0; i < count; ++i) ascending_[i] = entry_number(entries[i]);
 }
 
 void SymbolTable::add_reference(SymbolNode& node, std::uint32_t line, std::uint32_t file,

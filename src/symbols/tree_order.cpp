@@ -7,25 +7,29 @@
 namespace kora {
 namespace {
 
-// Least significant byte first, each pass stable: a few passes over the entries instead of
-// a comparison sort's many. The bytes are counted in one pass over the entries, and a byte
-// that all keys share (the first letter of a program's labels, the zero bytes above six
-// characters) costs no pass of its own.
+// A key's least significant byte first, each pass stable: a few passes over the entries
+// instead of a comparison sort's many. The bytes are counted in one pass over the entries,
+// and a byte that all keys share (the first letter of a program's labels) costs no pass of
+// its own. The entries' numbers below the keys need no pass: no two keys are equal.
 void sort_by_key(std::vector<TreeEntry>& entries) {
   if (entries.empty()) return;
-  constexpr std::size_t kKeyBytes = sizeof(TreeEntry::key);
+  constexpr std::size_t kKeyBytes = (kTreeKeyBits + 7) / 8;
+  constexpr auto byte_shift = [](std::size_t byte) {
+    return kEntryBits + 8 * static_cast<unsigned>(byte);
+  };
   std::array<std::array<std::size_t, 256>, kKeyBytes> starts{};
-  for (const TreeEntry& e : entries) {
-    for (std::size_t byte = 0; byte < kKeyBytes; ++byte) ++starts[byte][e.key >> (8 * byte) & 0xFF];
+  for (const TreeEntry e : entries) {
+    for (std::size_t byte = 0; byte < kKeyBytes; ++byte)
+      ++starts[byte][e >> byte_shift(byte) & 0xFF];
   }
   std::vector<TreeEntry> sorted(entries.size());
   for (std::size_t byte = 0; byte < kKeyBytes; ++byte) {
-    const unsigned shift = 8 * static_cast<unsigned>(byte);
+    const unsigned shift = byte_shift(byte);
     std::array<std::size_t, 256>& bucket_starts = starts[byte];
-    if (bucket_starts[entries.front().key >> shift & 0xFF] == entries.size()) continue;
+    if (bucket_starts[entries.front() >> shift & 0xFF] == entries.size()) continue;
     std::size_t start = 0;
     for (std::size_t& bucket : bucket_starts) start += std::exchange(bucket, start);
-    for (const TreeEntry& e : entries) sorted[bucket_starts[e.key >> shift & 0xFF]++] = e;
+    for (const TreeEntry e : entries) sorted[bucket_starts[e >> shift & 0xFF]++] = e;
     entries.swap(sorted);
   }
 }
@@ -39,15 +43,16 @@ std::vector<std::uint32_t> tree_parents(std::vector<TreeEntry>& entries) {
   // after the one beneath it on the stack, whose greater child it is. A new key takes the
   // entries entered after it off the stack; the last one taken is its smaller child.
   std::vector<std::uint32_t> spine;
-  for (const TreeEntry& next : entries) {
+  for (const TreeEntry sorted_entry : entries) {
+    const std::uint32_t next = entry_number(sorted_entry);
     std::uint32_t below = kNoParent;
-    while (!spine.empty() && spine.back() > next.entry) {
+    while (!spine.empty() && spine.back() > next) {
       below = spine.back();
       spine.pop_back();
     }
-    if (below != kNoParent) parents[below] = next.entry;
-    if (!spine.empty()) parents[next.entry] = spine.back();
-    spine.push_back(next.entry);
+    if (below != kNoParent) parents[below] = next;
+    if (!spine.empty()) parents[next] = spine.back();
+    spine.push_back(next);
   }
   return parents;
 }

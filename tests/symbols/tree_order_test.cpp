@@ -44,11 +44,11 @@ std::vector<Order> orders() {
     for (Key k = start; k < start + 100; ++k) runs.push_back(k);
     if (start == 1) break;
   }
-  // Keys that differ in every byte of six characters, as names do.
+  // Keys that differ in every bit an entry holds, as names do.
   std::vector<Key> wide;
   std::mt19937_64 random_keys(11);
   for (std::set<Key> taken; wide.size() < kCount;) {
-    const Key key = random_keys() >> 16;
+    const Key key = random_keys() >> (64 - kTreeKeyBits);
     if (taken.insert(key).second) wide.push_back(key);
   }
   return {{"ascending", ascending},
@@ -88,14 +88,12 @@ TEST(TreeOrder, ParentsAreThoseOfInsertionOneByOne) {
     SCOPED_TRACE(order.name);
     std::vector<TreeEntry> entries;
     for (std::uint32_t entry = 0; entry < order.keys.size(); ++entry) {
-      entries.push_back({order.keys[entry], entry});
+      entries.push_back(tree_entry(order.keys[entry], entry));
     }
     std::shuffle(entries.begin(), entries.end(), std::mt19937(3));
     const std::vector<std::uint32_t> parents = tree_parents(entries);
     EXPECT_EQ(parents, inserted_parents(order.keys));
-    EXPECT_TRUE(
-        std::is_sorted(entries.begin(), entries.end(),
-                       [](const TreeEntry& a, const TreeEntry& b) { return a.key < b.key; }));
+    EXPECT_TRUE(std::is_sorted(entries.begin(), entries.end()));
   }
 }
 
