@@ -33,7 +33,9 @@ void CrossReference::undefined_symbols_print() {
 void CrossReference::cross_reference_report() {
   listing_.set_page_title("Label      Value   Defn    References");
   listing_.list_page_header();
-  symbols_.for_each_descending([this](const SymbolNode& node) { xref_print(node); });
+  symbols_.for_each_number_descending([this](SymbolTable::Number number) {
+    xref_print(symbols_.numbered(number), symbols_.references(number));
+  });
 }
 
 void CrossReference::xref_put_spaces(int count) {
@@ -60,7 +62,7 @@ void CrossReference::xref_write_line() {
   xref_out_ptr_ = 0;
 }
 
-void CrossReference::xref_print(const SymbolNode& node) {
+void CrossReference::xref_print(const SymbolNode& node, const RefNode* references) {
   xref_out_ptr_ = 0;
   for (int i = 0; i < symbols_.symbol_length; ++i) xref_put_char(node.name[i]);
   xref_put_spaces(5);
@@ -73,7 +75,7 @@ void CrossReference::xref_print(const SymbolNode& node) {
       xref_put_char((node.flags & ATTR_ABSOLUTE) != 0 ? ' ' : '\'');
     }
     xref_put_spaces(2);
-    const RefNode* definition = node.refs;
+    const RefNode* definition = references;
     while (definition != nullptr && definition->file < REF_DEFINITION)
       definition = definition->next;
     if (definition != nullptr) {
@@ -89,7 +91,7 @@ void CrossReference::xref_print(const SymbolNode& node) {
   }
   int xref_refs_on_line = 0;
   bool xref_has_refs = false;
-  for (const RefNode* ref = node.refs; ref != nullptr; ref = ref->next) {
+  for (const RefNode* ref = references; ref != nullptr; ref = ref->next) {
     if (ref->file >= REF_DEFINITION) continue;
     xref_has_refs = true;
     ++xref_refs_on_line;

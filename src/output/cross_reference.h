@@ -8,6 +8,7 @@ namespace kora {
 class Listing;
 class Pass;
 class SymbolTable;
+struct RefNode;
 struct SymbolNode;
 
 class CrossReference {
@@ -19,7 +20,7 @@ class CrossReference {
   void cross_reference_report();
 
  private:
-  void xref_print(const SymbolNode& node);
+  void xref_print(const SymbolNode& node, const RefNode* references);
   void xref_put_char(char c) { xref_line_[xref_out_ptr_++] = c; }
   void xref_put_spaces(int count);
   void xref_put_hex_byte(std::uint16_t v);

@@ -123,7 +123,7 @@ ScannedName NameScanner::scan_name_operand(int kind) {
     }
     last_number_ = number;
     last_symbol_ = &symbols_.numbered(number);
-    note_reference(*last_symbol_, defining);
+    note_reference(number, defining);
   }
   return ScannedName::packed(result_kind, is_register, value, attr);
 }
@@ -153,13 +153,13 @@ ScannedName NameScanner::take_noted_symbol(SymbolTable::Number number, Culprit s
   last_name_ = spelled;
   last_number_ = number;
   last_symbol_ = &symbol;
-  note_reference(symbol, defining);
+  note_reference(number, defining);
   return ScannedName::packed(NAME_SYMBOL, false, symbol.value, symbol.flags);
 }
 
-void NameScanner::note_reference(SymbolNode& symbol, bool defining) {
+void NameScanner::note_reference(SymbolTable::Number number, bool defining) {
   if (pass_.two() && pass_.list().list_opt_xref) {
-    symbols_.add_reference(symbol, lines_.line(), lines_.copy_file(), defining);
+    symbols_.add_reference(number, lines_.line(), lines_.copy_file(), defining);
   }
 }
 

@@ -80,7 +80,7 @@ class NameScanner {
 
  private:
   // In pass 2, with the map on, a reference of the line the line numbers give.
-  void note_reference(SymbolNode& symbol, bool defining);
+  void note_reference(SymbolTable::Number number, bool defining);
 
   Scanner& scan_;
   SymbolTable& symbols_;

@@ -79,28 +79,31 @@ void SymbolTable::order_names() const {
   for (Number i = 0; i < count; ++i) ascending_[i] = entry_number(entries[i]);
 }
 
-void SymbolTable::add_reference(SymbolNode& node, std::uint32_t line, std::uint32_t file,
+void SymbolTable::add_reference(Number number, std::uint32_t line, std::uint32_t file,
                                 bool defining) {
   RefNode* ref = nullptr;
   try {
+    if (number >= reference_lists_.size()) reference_lists_.resize(hash_.size());
     ref = &refs_.emplace_back();
   } catch (const std::bad_alloc&) {
     diag_.report_error(ERR_TOO_MANY_SYMBOLS);
   }
   ref->line = line;
   ref->file = static_cast<std::uint16_t>(defining ? file + REF_DEFINITION : file);
-  if (node.refs_tail != nullptr) {
-    node.refs_tail->next = ref;
+  ReferenceList& list = reference_lists_[number];
+  if (list.last != nullptr) {
+    list.last->next = ref;
   } else {
-    node.refs = ref;
+    list.first = ref;
   }
-  node.refs_tail = ref;
+  list.last = ref;
 }
 
 void SymbolTable::free_symbol_tree() {
   hash_.clear();
   std::vector<Number>().swap(ascending_);
   refs_.clear();
+  std::vector<ReferenceList>().swap(reference_lists_);
   chunks_.clear();
   defined_again_.clear();
 }

@@ -36,15 +36,14 @@ struct DefinitionPlace {
 
 // A node of the symbol tree: each new name a leaf, names that compare greater to the left.
 // The tree keeps no links: its shape is the descending order of the names with each node's
-// depth, from which the header walks take their visits.
-// 32 bytes, two to a cache line: what a lookup reads (value and flags) never straddles one.
+// depth, from which the header walks take their visits. 16 bytes, four to a cache line:
+// what a lookup reads shares its line with its neighbours, and a name's references, which
+// only a cross-reference records, are kept apart.
 struct SymbolNode {
   char name[8] = {};  // six significant characters, space padded
   std::uint16_t value = 0;
   std::uint16_t flags = 0;
   std::uint32_t depth = 0;  // the root has depth 0; set when a walk orders the names
-  RefNode* refs = nullptr;
-  RefNode* refs_tail = nullptr;
 };
 
 class SymbolTable {
@@ -93,8 +92,13 @@ class SymbolTable {
     if (SymbolNode* known = find_symbol(key)) return {known, true};
     return {enter_symbol(name, key), false};
   }
-  // Appends a reference to the node's list: a line of a file, marked when it defines.
-  void add_reference(SymbolNode& node, std::uint32_t line, std::uint32_t file, bool defining);
+  // Appends a reference to the numbered name's list: a line of a file, marked when it
+  // defines.
+  void add_reference(Number number, std::uint32_t line, std::uint32_t file, bool defining);
+  // The first of the numbered name's references in the order recorded; null for none.
+  const RefNode* references(Number number) const {
+    return number < reference_lists_.size() ? reference_lists_[number].first : nullptr;
+  }
   void free_symbol_tree();
 
   // The first definitions of the names defined more than once: pass 1 marks such a name,
@@ -110,8 +114,13 @@ class SymbolTable {
   // by then.
   template <typename Visit>
   void for_each_descending(Visit visit) const {
+    for_each_number_descending([&](Number number) { visit(node(number)); });
+  }
+  // The same walk, handing out the nodes' numbers.
+  template <typename Visit>
+  void for_each_number_descending(Visit visit) const {
     if (ascending_.size() != hash_.size()) order_names();
-    for (auto it = ascending_.rbegin(); it != ascending_.rend(); ++it) visit(node(*it));
+    for (auto it = ascending_.rbegin(); it != ascending_.rend(); ++it) visit(*it);
   }
 
  private:
@@ -140,6 +149,12 @@ class SymbolTable {
   // hash, and a walk takes its order from the names sorted when it starts.
   std::vector<std::unique_ptr<SymbolNode[]>> chunks_;
   std::deque<RefNode> refs_;
+  struct ReferenceList {
+    RefNode* first = nullptr;
+    RefNode* last = nullptr;
+  };
+  // By node number, as far as the last name with references.
+  std::vector<ReferenceList> reference_lists_;
   NameHash hash_;
   // The node numbers in ascending order of names, as order_names left them: a cache of
   // what the nodes already say, so the walks, which only read the table, may renew it.

@@ -541,9 +541,9 @@ using Refs = std::vector<std::pair<std::uint32_t, std::uint16_t>>;  // line, fil
 
 Refs refs_of(const SymbolTable& table, const std::string& name) {
   Refs refs;
-  const SymbolNode* node = find(table, name);
-  if (node == nullptr) return {{0, 0xFFFF}};
-  for (const RefNode* r = node->refs; r != nullptr; r = r->next)
+  const SymbolTable::Number number = table.find_number(SymbolTable::key_of(padded(name).c_str()));
+  if (number == SymbolTable::kNoNumber) return {{0, 0xFFFF}};
+  for (const RefNode* r = table.references(number); r != nullptr; r = r->next)
     refs.emplace_back(r->line, r->file);
   return refs;
 }
@@ -604,7 +604,8 @@ TEST(References, NoneWithoutCrossReference) {
   RunHarness h;
   h.run({{"t.asm", kRefSource}, {"INC.ASM", kRefCopy}}, {"t.asm"});
   std::size_t with_refs = 0;
-  h.symbols().for_each_descending([&](const SymbolNode& n) { with_refs += n.refs != nullptr; });
+  h.symbols().for_each_number_descending(
+      [&](SymbolTable::Number n) { with_refs += h.symbols().references(n) != nullptr; });
   EXPECT_EQ(with_refs, 0u);
   EXPECT_EQ(descending_names(h.symbols()).size(), 5u);
 }
