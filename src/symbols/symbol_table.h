@@ -45,6 +45,7 @@ struct SymbolNode {
   std::uint16_t flags = 0;
   std::uint32_t depth = 0;  // the root has depth 0; set when a walk orders the names
 };
+static_assert(sizeof(SymbolNode) == 16);
 
 class SymbolTable {
  public:

@@ -9,8 +9,8 @@ namespace {
 
 // A key's least significant byte first, each pass stable: a few passes over the entries
 // instead of a comparison sort's many. The bytes are counted in one pass over the entries,
-// and a byte that all keys share (the first letter of a program's labels) costs no pass of
-// its own. The entries' numbers below the keys need no pass: no two keys are equal.
+// and a byte that all keys share (where a program's labels share their first characters)
+// costs no pass of its own. The numbers below the keys need none: no two keys are equal.
 void sort_by_key(std::vector<TreeEntry>& entries) {
   if (entries.empty()) return;
   constexpr std::size_t kKeyBytes = (kTreeKeyBits + 7) / 8;
